@@ -1,0 +1,41 @@
+# One warning set for every target of the project.
+function(jx_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# A module library built from every source file of its folder.
+function(jx_module name)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(_srcs)
+    add_library(${name} STATIC ${_srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    jx_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+  endif()
+endfunction()
+
+# Link a module to others whether it has sources yet or not.
+function(jx_module_link name)
+  get_target_property(_type ${name} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
+# One GoogleTest executable per module test folder.
+function(jx_test_module name)
+  file(GLOB _tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*_test.cpp)
+  if(NOT _tsrcs)
+    return()
+  endif()
+  add_executable(${name}_tests ${_tsrcs})
+  target_link_libraries(${name}_tests PRIVATE jx_test_support app GTest::gtest_main)
+  jx_warnings(${name}_tests)
+  add_dependencies(${name}_tests jx_convert)
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "unit;${name}")
+endfunction()

@@ -1,0 +1,39 @@
+// Allocation wrappers: the only place that calls the platform allocator.
+#include <cstdlib>
+
+#include "jx/jx_alloc.h"
+
+namespace {
+int64_t g_fail_after = 0;
+
+// True when the test hook says this request must fail.
+bool hook_fails() {
+  if (g_fail_after <= 0) return false;
+  if (--g_fail_after == 0) return true;
+  return false;
+}
+}  // namespace
+
+void jx_alloc_fail_after(int64_t n) { g_fail_after = n > 0 ? n : 0; }
+
+void* jx_malloc(int* err, int64_t size) {
+  if (size <= 0) return nullptr;
+  void* p = hook_fails() ? nullptr : std::malloc(static_cast<size_t>(size));
+  if (!p) ++*err;
+  return p;
+}
+
+void* jx_realloc(int* err, void* old, uint64_t size) {
+  if (size == 0) return nullptr;
+  if (!old) return jx_malloc(err, static_cast<int64_t>(size > INT64_MAX ? INT64_MAX : size));
+  void* p = hook_fails() ? nullptr : std::realloc(old, static_cast<size_t>(size));
+  if (!p) {
+    ++*err;
+    return old;
+  }
+  return p;
+}
+
+void jx_free(void* block) {
+  if (block) std::free(block);
+}

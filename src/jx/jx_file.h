@@ -1,0 +1,55 @@
+// File I/O layer: binary-mode opening, byte order conversion between the
+// machine and the file, TMP scratch files addressed by name, and the
+// compression hooks.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Opens a file.  Modes "tmp" (write) and "r_tmp" (read) address scratch
+// files by name; every other mode opens an ordinary file in binary mode.
+FILE* jx_fopen(const char* file_name, const char* mode);
+FILE* jx_fopen_(const char* file_name, const char* mode);
+FILE* jx_fopen_tmp_file(const char* name);
+
+// Closes a stream (a scratch file is gone once closed).  Returns the result
+// of closing, 0 when nothing was closed.
+int jx_fclose(FILE* stream);
+
+// Block read / write of count items of item_size bytes with byte swapping
+// between machine and file order.  jx_fwrite leaves the caller's buffer in
+// machine order.  Return the number of items read / written.
+size_t jx_fread(void* buffer, size_t item_size, size_t count, FILE* stream);
+size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* stream);
+int jx_rewind(FILE* stream);
+
+// Scratch files by name: close, or rewind for reading back.  0 or -1 when the
+// name is not registered.
+int jx_close_data(const char* name);
+int jx_close_dataf(const char* name);
+// Creates the scratch file of a registry slot number (slot index + 1).
+FILE* jx_tmpfile(int slot_number);
+
+// Byte orders: 1234 little endian, 4321 big endian.
+// Sets the file byte order from a signed format code (negative little,
+// positive big, 0 unchanged).  Returns -1 on a little-endian machine, 1 on a
+// big-endian one.
+int jx_set_file_byte_order(int signed_format_code);
+int jx_machine_byte_order();
+int jx_file_byte_order();
+// True when items must be swapped between machine and file.
+bool jx_swap_needed();
+// Byte-reverses count items of item_size bytes in place.
+void jx_swap_bytes(void* buffer, size_t item_size, size_t count);
+
+// 433 for the 64-bit-integer formats (".b8l", ".lb8l" in front of the type
+// suffix), else 0.
+int jx_check_32bit_int(const char* file_name);
+
+// Compression hooks: empty command texts here, so both return 0 and run
+// nothing.  A filled hook runs its program with the file name as its single
+// argument (never through a shell).
+int jx_uncompress_file(const char* file_name);
+int jx_compress_file(int flag, const char* compression_suffix, const char* data_file_name);
+// Test access to the hook commands.
+void jx_set_compression_commands(const char* uncompress_cmd, const char* compress_cmd);
