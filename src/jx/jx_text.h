@@ -1,0 +1,85 @@
+// Fast text scanning and printing for the ASCII file layouts.
+//
+// JxTextReader reads whitespace-separated tokens from a stream in large
+// chunks.  A number must fill its whole token: read_int accepts what
+// scanf "%i" accepts (sign, decimal, 0x hexadecimal, 0 octal), read_double
+// what "%lf" accepts (sign, exponents, inf/nan, hexadecimal floats).  A
+// malformed token, a value out of range or the end of the file is a failed
+// read, never a silently kept garbage value.
+//
+// JxTextWriter buffers output and prints integers as "%i" and reals exactly
+// as "%.15g" does.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class JxTextReader {
+ public:
+  explicit JxTextReader(FILE* file);
+  ~JxTextReader();
+  JxTextReader(const JxTextReader&) = delete;
+  JxTextReader& operator=(const JxTextReader&) = delete;
+
+  bool read_int(int& value);
+  bool read_double(double& value);
+  // Next token, valid until the next call.  Tokens longer than 4096
+  // characters are returned cut to 4096; the rest is consumed.
+  bool read_word(std::string_view& word);
+  // Skips the rest of the current line (through its line end).
+  bool skip_line();
+  // Next line without its line end (a final line without one counts).
+  bool read_line(std::string_view& line);
+  // True when only whitespace is left.
+  bool at_end();
+
+ private:
+  bool fill();  // keeps unread bytes, appends more; false at end of file
+  bool next_token(std::string_view& token);
+  FILE* file_;
+  char* buf_;
+  size_t cap_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool eof_ = false;
+  std::string long_token_;
+};
+
+// Parses a whole token; exposed for tests and for callers with their own
+// tokenising.
+bool jx_parse_int(std::string_view token, int& value);
+bool jx_parse_double(std::string_view token, double& value);
+
+class JxTextWriter {
+ public:
+  explicit JxTextWriter(FILE* file);
+  ~JxTextWriter();
+  JxTextWriter(const JxTextWriter&) = delete;
+  JxTextWriter& operator=(const JxTextWriter&) = delete;
+
+  void put_char(char c) {
+    if (len_ == cap_) flush();
+    buf_[len_++] = c;
+  }
+  void put_text(std::string_view s);
+  void put_int(int64_t v);   // "%i"
+  void put_g15(double v);    // "%.15g"
+  // Flushes; true when every write so far succeeded.
+  bool finish();
+
+ private:
+  void flush();
+  void reserve(size_t n) {
+    if (cap_ - len_ < n) flush();
+  }
+  FILE* file_;
+  char* buf_;
+  size_t cap_;
+  size_t len_ = 0;
+  bool failed_ = false;
+};
+
+// "%.15g" text of v into out (at least 32 bytes); returns the length.
+int jx_format_g15(double v, char* out);
