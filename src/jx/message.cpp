@@ -166,8 +166,11 @@ void jx_date_time(char date[12], char time_text[9]) {
   std::time_t t = std::time(nullptr);
   std::tm tmv{};
   localtime_r(&t, &tmv);
-  std::snprintf(date, 12, "%02i %s %i", tmv.tm_mday, months[tmv.tm_mon % 12], tmv.tm_year + 1900);
-  std::snprintf(time_text, 9, "%02i:%02i:%02i", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+  // Formatted in full, then cut to the 12- and 9-character fields.
+  std::string d = jx_format("%02i %s %i", tmv.tm_mday, months[tmv.tm_mon % 12], tmv.tm_year + 1900);
+  std::string t = jx_format("%02i:%02i:%02i", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+  std::snprintf(date, 12, "%s", d.substr(0, 11).c_str());
+  std::snprintf(time_text, 9, "%s", t.substr(0, 8).c_str());
 }
 
 int jx_backup_file(const char* file_name) {
