@@ -168,9 +168,9 @@ void jx_date_time(char date[12], char time_text[9]) {
   localtime_r(&t, &tmv);
   // Formatted in full, then cut to the 12- and 9-character fields.
   std::string d = jx_format("%02i %s %i", tmv.tm_mday, months[tmv.tm_mon % 12], tmv.tm_year + 1900);
-  std::string t = jx_format("%02i:%02i:%02i", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+  std::string tt = jx_format("%02i:%02i:%02i", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
   std::snprintf(date, 12, "%s", d.substr(0, 11).c_str());
-  std::snprintf(time_text, 9, "%s", t.substr(0, 8).c_str());
+  std::snprintf(time_text, 9, "%s", tt.substr(0, 8).c_str());
 }
 
 int jx_backup_file(const char* file_name) {
