@@ -34,6 +34,10 @@ class JxTextReader {
   bool read_line(std::string_view& line);
   // True when only whitespace is left.
   bool at_end();
+  // Returns the bytes read ahead to the stream: seeks it back to just after
+  // the last token or line consumed, so that other reads of the stream go
+  // on from there.  False when the stream cannot seek.
+  bool give_back();
 
  private:
   bool fill();  // keeps unread bytes, appends more; false at end of file

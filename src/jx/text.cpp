@@ -184,6 +184,16 @@ bool JxTextReader::at_end() {
   }
 }
 
+bool JxTextReader::give_back() {
+  if (pos_ < end_) {
+    off_t ahead = static_cast<off_t>(end_ - pos_);
+    if (fseeko(file_, -ahead, SEEK_CUR) != 0) return false;
+  }
+  pos_ = end_ = 0;
+  eof_ = false;
+  return true;
+}
+
 int jx_format_g15(double v, char* out) {
   auto r = std::to_chars(out, out + 31, v, std::chars_format::general, 15);
   *r.ptr = '\0';
