@@ -32,12 +32,13 @@
 #include <utility>
 
 // Returns a block of size bytes, or null.  Size 0 returns null and is no
-// error; a failed non-zero request increments *err.
+// error; a failed non-zero request, or a negative size, increments *err.
 void* jx_malloc(int* err, int64_t size);
 
 // Resizes old (may be null) to size bytes keeping its contents.  Size 0
 // returns null, leaves old untouched and is no error.  A failed request
-// increments *err and returns old unchanged.
+// (any size above PTRDIFF_MAX fails) increments *err and returns old
+// unchanged.
 void* jx_realloc(int* err, void* old, uint64_t size);
 
 // Releases a block; null is ignored.

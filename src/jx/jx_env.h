@@ -36,19 +36,21 @@ int jx_is_file(const char* path);
 int jx_split_list(const char* text, const char* separator, std::vector<std::string>& items);
 
 // Looks for file_name as a regular file in the directories of list
-// (separated by the platform's list separator ':'); list may be null.
+// (separated by the platform's list separator ':'; a list without one is a
+// single directory; empty entries are skipped); list may be null.
 // Returns 0 with the path, or -1.
 int jx_find_in_path_list(const char* file_name, const char* list, std::string& path);
 
 // The current directory.
 const char* jx_getcwd();
 
-// Absolute form of a directory.  Returns 0, -1 (no directory given), -2
-// (cannot change into it) or 415.
+// Absolute form of a directory, resolved by name (the current directory is
+// never changed).  Returns 0, -1 (no directory given) or -2 (not an existing
+// directory).
 int jx_absolute_dir(const char* dir, std::string& absolute);
 
-// Directory for scratch files: the first set of TMP, TEMP, TMPDIR; null when
-// none is set.
+// Directory for scratch files: the first of TMP, TEMP, TMPDIR that is set
+// and not empty, else "/tmp".  Never null.
 const char* jx_tmp_dir_from_env();
 
 // Opens a unique file from a template ending in XXXXXX (rewritten in place)

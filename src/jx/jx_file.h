@@ -5,20 +5,26 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // Opens a file.  Modes "tmp" (write) and "r_tmp" (read) address scratch
 // files by name; every other mode opens an ordinary file in binary mode.
 FILE* jx_fopen(const char* file_name, const char* mode);
 FILE* jx_fopen_(const char* file_name, const char* mode);
 FILE* jx_fopen_tmp_file(const char* name);
+// The binary form of an fopen mode: unchanged when it holds "b", else the
+// mode up to its first "+", then "b", then "+" if it had one ("r" -> "rb",
+// "w+" -> "wb+").
+std::string jx_binary_mode(const char* mode);
 
 // Closes a stream (a scratch file is gone once closed).  Returns the result
 // of closing, 0 when nothing was closed.
 int jx_fclose(FILE* stream);
 
 // Block read / write of count items of item_size bytes with byte swapping
-// between machine and file order.  jx_fwrite leaves the caller's buffer in
-// machine order.  Return the number of items read / written.
+// between machine and file order.  jx_fread swaps the items it read;
+// jx_fwrite never changes the caller's buffer (swapped items go out through
+// a scratch block).  Return the number of items read / written.
 size_t jx_fread(void* buffer, size_t item_size, size_t count, FILE* stream);
 size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* stream);
 int jx_rewind(FILE* stream);
@@ -30,7 +36,8 @@ int jx_close_dataf(const char* name);
 // Creates the scratch file of a registry slot number (slot index + 1).
 FILE* jx_tmpfile(int slot_number);
 
-// Byte orders: 1234 little endian, 4321 big endian.
+// Byte orders: 1234 little endian, 4321 big endian; the file order is 0
+// until a name sets it, and nothing is swapped while it is 0.
 // Sets the file byte order from a signed format code (negative little,
 // positive big, 0 unchanged).  Returns -1 on a little-endian machine, 1 on a
 // big-endian one.
@@ -42,14 +49,20 @@ bool jx_swap_needed();
 // Byte-reverses count items of item_size bytes in place.
 void jx_swap_bytes(void* buffer, size_t item_size, size_t count);
 
-// 433 for the 64-bit-integer formats (".b8l", ".lb8l" in front of the type
-// suffix), else 0.
+// 433 (with its error line) for the 64-bit-integer formats: ".b8l" or
+// ".lb8l" in front of the type suffix of the file name (a trailing
+// compression suffix ".gz", ".bz2" or ".Z" is passed over), else 0.
 int jx_check_32bit_int(const char* file_name);
 
 // Compression hooks: empty command texts here, so both return 0 and run
-// nothing.  A filled hook runs its program with the file name as its single
-// argument (never through a shell).
+// nothing.  A filled hook runs its program (the command text split at blanks,
+// never through a shell) with the file name added as one more argument ("./"
+// put in front of a name starting with "-", so it is never read as an
+// option) and returns the program's exit status (127 when the program cannot
+// be run, 128 + signal number when it was killed, -1 when no process can be
+// started).  The compress hook runs
+// only when flag is not 0.
 int jx_uncompress_file(const char* file_name);
 int jx_compress_file(int flag, const char* compression_suffix, const char* data_file_name);
-// Test access to the hook commands.
+// Test access to the hook commands (null leaves a command unchanged).
 void jx_set_compression_commands(const char* uncompress_cmd, const char* compress_cmd);

@@ -1,0 +1,342 @@
+// File I/O layer: binary-mode opening, byte order conversion, TMP scratch
+// files addressed by name, the 32-bit-integer check and the compression
+// hooks.
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "jx/jx_env.h"
+#include "jx/jx_file.h"
+#include "jx/jx_message.h"
+
+namespace {
+
+// Byte orders: 0 until known / set.
+int g_machine_order = 0;
+int g_file_order = 0;
+
+// One scratch file slot: the name it is addressed by, its stream, and its
+// status (1 holds an open scratch file, -1 free).
+struct TmpSlot {
+  std::string name;
+  FILE* stream = nullptr;
+  int status = -1;
+};
+// The registry exists once the first scratch file was asked for.
+std::vector<TmpSlot>* g_tmp = nullptr;
+
+std::string g_uncompress_cmd;
+std::string g_compress_cmd;
+
+TmpSlot* find_slot(const char* name) {
+  if (!g_tmp || !name) return nullptr;
+  for (TmpSlot& s : *g_tmp)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+// Runs a program given as a command text (split at blanks) with one more
+// argument, without a shell, and returns its exit status.
+int run_hook(const std::string& command, const char* file_name) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < command.size()) {
+    while (i < command.size() && (command[i] == ' ' || command[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < command.size() && command[i] != ' ' && command[i] != '\t') ++i;
+    if (i > start) words.push_back(command.substr(start, i - start));
+  }
+  if (words.empty()) return 0;
+  // A name that starts with "-" would be read as an option by the program.
+  std::string name = file_name ? file_name : "";
+  if (!name.empty() && name[0] == '-') name = "./" + name;
+  words.push_back(name);
+
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+template <class U, U (*Swap)(U)>
+void swap_items(unsigned char* p, size_t count) {
+  // memcpy keeps unaligned buffers legal; the compiler turns each item into
+  // one load, one byte-swap instruction and one store.
+  for (size_t i = 0; i < count; ++i, p += sizeof(U)) {
+    U v;
+    std::memcpy(&v, p, sizeof(U));
+    v = Swap(v);
+    std::memcpy(p, &v, sizeof(U));
+  }
+}
+
+uint16_t bswap16(uint16_t v) { return __builtin_bswap16(v); }
+uint32_t bswap32(uint32_t v) { return __builtin_bswap32(v); }
+uint64_t bswap64(uint64_t v) { return __builtin_bswap64(v); }
+
+}  // namespace
+
+// --- Opening and closing ---------------------------------------------------
+
+std::string jx_binary_mode(const char* mode) {
+  std::string m = mode ? mode : "";
+  if (m.find('b') != std::string::npos) return m;
+  size_t plus = m.find('+');
+  if (plus == std::string::npos) return m + "b";
+  return m.substr(0, plus) + "b+";
+}
+
+FILE* jx_fopen(const char* file_name, const char* mode) {
+  if (!mode) return nullptr;
+  if (std::strcmp(mode, "r_tmp") == 0 || std::strcmp(mode, "tmp") == 0)
+    return jx_fopen_tmp_file(file_name);
+  return jx_fopen_(file_name, mode);
+}
+
+FILE* jx_fopen_(const char* file_name, const char* mode) {
+  if (!file_name || !mode) return nullptr;
+  return std::fopen(file_name, jx_binary_mode(mode).c_str());
+}
+
+FILE* jx_fopen_tmp_file(const char* name) {
+  if (!name) return nullptr;
+  TmpSlot* slot = nullptr;
+  size_t index = 0;
+  try {
+    if (!g_tmp) {
+      g_tmp = new std::vector<TmpSlot>(1);
+      slot = &(*g_tmp)[0];
+    } else if ((slot = find_slot(name)) != nullptr) {
+      // Still open: the same stream, at the position its last user left.
+      if (slot->status == 1) return slot->stream;
+    } else {
+      for (TmpSlot& s : *g_tmp)
+        if (s.status == -1 && !s.stream) {
+          slot = &s;
+          break;
+        }
+      if (!slot) {
+        g_tmp->emplace_back();
+        slot = &g_tmp->back();
+      }
+    }
+    index = static_cast<size_t>(slot - g_tmp->data());
+    slot->name = name;
+  } catch (const std::bad_alloc&) {
+    // The registry could not grow: give it up entirely.
+    if (g_tmp) {
+      for (TmpSlot& s : *g_tmp)
+        if (s.status == 1 && s.stream) std::fclose(s.stream);
+      delete g_tmp;
+      g_tmp = nullptr;
+    }
+    return nullptr;
+  }
+
+  FILE* f = jx_tmpfile(static_cast<int>(index) + 1);
+  slot->stream = f;
+  slot->status = f ? 1 : -1;
+  return f;
+}
+
+FILE* jx_tmpfile(int slot_number) {
+  std::string path = jx_tmp_dir_from_env();
+  if (path.empty()) return nullptr;
+  if (path.back() != '/') path += '/';
+  path += jx_format("jx_tmpfile_%i_XXXXXX", slot_number);
+  return jx_open_unique_tmp(path);
+}
+
+int jx_fclose(FILE* stream) {
+  if (!stream) return 0;
+  if (g_tmp) {
+    for (TmpSlot& s : *g_tmp) {
+      if (s.stream != stream) continue;
+      int was_open = s.status == 1;
+      s.stream = nullptr;
+      s.status = -1;
+      return was_open ? std::fclose(stream) : 0;
+    }
+  }
+  return std::fclose(stream);
+}
+
+int jx_close_data(const char* name) {
+  TmpSlot* slot = find_slot(name);
+  if (!slot) return -1;
+  return jx_fclose(slot->stream);
+}
+
+int jx_close_dataf(const char* name) {
+  TmpSlot* slot = find_slot(name);
+  if (!slot) return -1;
+  if (slot->stream) std::rewind(slot->stream);
+  return 0;
+}
+
+// --- Byte order ------------------------------------------------------------
+
+int jx_machine_byte_order() {
+  if (g_machine_order == 0) {
+    int32_t probe = 15;
+    unsigned char first = 0;
+    std::memcpy(&first, &probe, 1);
+    g_machine_order = first == 15 ? 1234 : 4321;
+  }
+  return g_machine_order;
+}
+
+int jx_file_byte_order() { return g_file_order; }
+
+int jx_set_file_byte_order(int signed_format_code) {
+  if (signed_format_code < 0)
+    g_file_order = 1234;
+  else if (signed_format_code > 0)
+    g_file_order = 4321;
+  return jx_machine_byte_order() == 1234 ? -1 : 1;
+}
+
+bool jx_swap_needed() {
+  return g_file_order != 0 && g_file_order != jx_machine_byte_order();
+}
+
+void jx_swap_bytes(void* buffer, size_t item_size, size_t count) {
+  if (!buffer || item_size < 2 || count == 0) return;
+  unsigned char* p = static_cast<unsigned char*>(buffer);
+  switch (item_size) {
+    case 2: swap_items<uint16_t, bswap16>(p, count); return;
+    case 4: swap_items<uint32_t, bswap32>(p, count); return;
+    case 8: swap_items<uint64_t, bswap64>(p, count); return;
+    default:
+      for (size_t i = 0; i < count; ++i, p += item_size) {
+        unsigned char* a = p;
+        unsigned char* b = p + item_size - 1;
+        while (a < b) {
+          unsigned char t = *a;
+          *a++ = *b;
+          *b-- = t;
+        }
+      }
+  }
+}
+
+// --- Reading and writing ---------------------------------------------------
+
+size_t jx_fread(void* buffer, size_t item_size, size_t count, FILE* stream) {
+  if (!stream || !buffer || item_size == 0 || count == 0) return 0;
+  size_t n = std::fread(buffer, item_size, count, stream);
+  if (item_size > 1 && jx_swap_needed()) jx_swap_bytes(buffer, item_size, n);
+  return n;
+}
+
+size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* stream) {
+  if (!stream || !buffer || item_size == 0 || count == 0) return 0;
+  if (item_size == 1 || !jx_swap_needed()) return std::fwrite(buffer, item_size, count, stream);
+
+  // Items in the other byte order go out through a scratch block, so the
+  // caller's data (which may be read-only) is never touched.
+  alignas(8) static unsigned char block[1 << 16];
+  const unsigned char* p = static_cast<const unsigned char*>(buffer);
+  if (item_size > sizeof block) {
+    // No item of this system is that large; write it one item at a time.
+    std::vector<unsigned char> item;
+    try {
+      item.resize(item_size);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    size_t done = 0;
+    for (; done < count; ++done, p += item_size) {
+      std::memcpy(item.data(), p, item_size);
+      jx_swap_bytes(item.data(), item_size, 1);
+      if (std::fwrite(item.data(), item_size, 1, stream) != 1) break;
+    }
+    return done;
+  }
+  const size_t per_block = sizeof block / item_size;
+  size_t done = 0;
+  while (done < count) {
+    size_t n = count - done < per_block ? count - done : per_block;
+    std::memcpy(block, p, n * item_size);
+    jx_swap_bytes(block, item_size, n);
+    size_t w = std::fwrite(block, item_size, n, stream);
+    done += w;
+    p += n * item_size;
+    if (w != n) break;
+  }
+  return done;
+}
+
+int jx_rewind(FILE* stream) {
+  if (stream) std::rewind(stream);
+  return 0;
+}
+
+// --- 32-bit-integer check --------------------------------------------------
+
+int jx_check_32bit_int(const char* file_name) {
+  if (!file_name) return 0;
+  std::string name = file_name;
+  size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+
+  // Last suffix, from the last "." (a name that is only a leading "." has
+  // none); strips it from name.
+  auto pop_suffix = [](std::string& n) -> std::string {
+    size_t dot = n.rfind('.');
+    if (dot == std::string::npos || (dot == 0 && n.size() == 1)) return std::string();
+    std::string s = n.substr(dot);
+    n.erase(dot);
+    return s;
+  };
+
+  std::string type = pop_suffix(name);
+  if (type == ".gz" || type == ".bz2" || type == ".Z") type = pop_suffix(name);
+  if (type.empty()) return 0;
+  std::string format = pop_suffix(name);
+  if (format == ".b8l" || format == ".lb8l") {
+    jx_error_message_f("*** ERROR 433 : %s file format not valid in 32-bit int mode ***",
+                       format.c_str());
+    return 433;
+  }
+  return 0;
+}
+
+// --- Compression hooks -----------------------------------------------------
+
+void jx_set_compression_commands(const char* uncompress_cmd, const char* compress_cmd) {
+  if (uncompress_cmd) g_uncompress_cmd = uncompress_cmd;
+  if (compress_cmd) g_compress_cmd = compress_cmd;
+}
+
+int jx_uncompress_file(const char* file_name) {
+  if (g_uncompress_cmd.empty()) return 0;
+  return run_hook(g_uncompress_cmd, file_name);
+}
+
+int jx_compress_file(int flag, const char* compression_suffix, const char* data_file_name) {
+  (void)compression_suffix;
+  if (g_compress_cmd.empty() || flag == 0) return 0;
+  return run_hook(g_compress_cmd, data_file_name);
+}
