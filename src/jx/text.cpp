@@ -123,8 +123,9 @@ bool JxTextReader::next_token(std::string_view& token) {
       token = long_token_;
       return true;
     }
-    if (!fill()) break;
+    bool more = fill();  // may move the unread bytes to the front
     i = pos_ + offset;
+    if (!more) break;
   }
   token = std::string_view(buf_ + pos_, i - pos_);
   pos_ = i;
@@ -166,8 +167,9 @@ bool JxTextReader::read_line(std::string_view& line) {
       line = long_token_;
       return true;
     }
-    if (!fill()) break;
+    bool more = fill();  // may move the unread bytes to the front
     i = pos_ + offset;
+    if (!more) break;
   }
   size_t stop = i;
   if (stop > pos_ && buf_[stop - 1] == '\r') --stop;
