@@ -8,6 +8,7 @@
 #include "jx/jx_file.h"
 #include "jx/jx_message.h"
 #include "jx_io/jx_io_convert.h"
+#include "jx_io/jx_io_name.h"
 
 int jx_io_check_file_names_given(const std::string& Input_File_Name,
                                  const std::string& Output_File_Name) {
@@ -15,6 +16,22 @@ int jx_io_check_file_names_given(const std::string& Input_File_Name,
     jx_error_message("*** ERROR 602 : both input and output file names must be specified ***");
     return 602;
   }
+  return 0;
+}
+
+int jx_io_substitute_case_name(const std::string& Input_File_Name,
+                               std::string& Output_File_Name) {
+  FileNameParts out_parts;
+  int err = jx_io_split_file_name(Output_File_Name, out_parts, 0, 0);
+  if (err != 0 || out_parts.Case_Name != "@") return err;
+  std::string input = Input_File_Name;
+  FileNameParts in_parts;
+  err = jx_io_split_file_name(input, in_parts, 0, 0);
+  if (err != 0) return err;
+  err = jx_io_split_file_name(Output_File_Name, out_parts, 0, 0);
+  if (err != 0) return err;
+  Output_File_Name = in_parts.Case_Name + out_parts.Mode_Suffix + out_parts.Format_Suffix +
+                     out_parts.Type_Suffix + out_parts.Compression_Suffix;
   return 0;
 }
 

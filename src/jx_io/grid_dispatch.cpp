@@ -1,0 +1,433 @@
+// 3D grid read and write dispatch: name split, report lines, opening and
+// closing, the two-pass read with allocation, validation and the post-read
+// utilities, and the write with its report.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "jx/jx_file.h"
+#include "jx/jx_message.h"
+#include "jx/jx_renumber.h"
+#include "jx3/jx3_bnd.h"
+#include "jx_io/jx_io_convert.h"
+#include "jx_io/jx_io_dispatch.h"
+
+namespace {
+
+constexpr int kReadError = 609;
+constexpr int kWriteError = 615;
+
+int64_t element_total(const GridArrays& g) {
+  return static_cast<int64_t>(g.Number_of_Vol_Tets) + g.Number_of_Vol_Pents_5 +
+         g.Number_of_Vol_Pents_6 + g.Number_of_Vol_Hexs;
+}
+
+bool opens_own_files(const GridFileTypeRow* row) { return row != nullptr && row->Opens_Own_Files; }
+
+void print_count(const char* label, int64_t value) {
+  jx_message_f("JX_IO    : %s=%10lld", label, static_cast<long long>(value));
+}
+
+void print_quad_tria_lines(const GridArrays& g) {
+  print_count("Quad Surface Faces", g.Number_of_Surf_Quads);
+  print_count("Tria Surface Faces", g.Number_of_Surf_Trias);
+}
+
+void print_vol_id_range(const GridArrays& g, int64_t total) {
+  if (total <= 0 || !g.Vol_ID.present()) return;
+  int lo = g.Vol_ID[1], hi = g.Vol_ID[1];
+  for (int64_t i = 2; i <= total; ++i) {
+    lo = std::min(lo, g.Vol_ID[i]);
+    hi = std::max(hi, g.Vol_ID[i]);
+  }
+  jx_message_f("JX_IO    : Volume ID Min/Max =%10i%10i", lo, hi);
+}
+
+// ---- validation -------------------------------------------------------
+
+bool counts_valid(const GridArrays& g) {
+  const int counts[] = {g.Number_of_Nodes,       g.Number_of_Surf_Trias,  g.Number_of_Surf_Quads,
+                        g.Number_of_Vol_Tets,    g.Number_of_Vol_Pents_5, g.Number_of_Vol_Pents_6,
+                        g.Number_of_Vol_Hexs,    g.Number_of_BL_Vol_Tets, g.Number_of_Surf_Edges};
+  for (int c : counts)
+    if (c < 0) return false;
+  return true;
+}
+
+bool totals_fit(const GridArrays& g) {
+  int64_t faces = static_cast<int64_t>(g.Number_of_Surf_Trias) + g.Number_of_Surf_Quads;
+  return faces < INT_MAX && element_total(g) < INT_MAX;
+}
+
+// An array holding count items (count + 1 entries) or absent with count 0.
+template <class T>
+bool holds(const JxArray<T>& a, int64_t count) {
+  return count <= 0 || (a.present() && a.size() >= count + 1);
+}
+template <class T>
+bool holds_if_present(const JxArray<T>& a, int64_t count) {
+  return !a.present() || count <= 0 || a.size() >= count + 1;
+}
+
+bool arrays_match_counts(const GridArrays& g) {
+  int64_t faces = static_cast<int64_t>(g.Number_of_Surf_Trias) + g.Number_of_Surf_Quads;
+  return holds(g.Coordinates, g.Number_of_Nodes) &&
+         holds(g.Surf_Tria_Connectivity, g.Number_of_Surf_Trias) &&
+         holds(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads) &&
+         holds(g.Vol_Tet_Connectivity, g.Number_of_Vol_Tets) &&
+         holds(g.Vol_Pent_5_Connectivity, g.Number_of_Vol_Pents_5) &&
+         holds(g.Vol_Pent_6_Connectivity, g.Number_of_Vol_Pents_6) &&
+         holds(g.Vol_Hex_Connectivity, g.Number_of_Vol_Hexs) &&
+         holds(g.Surf_Edge_Connectivity, g.Number_of_Surf_Edges) &&
+         holds_if_present(g.Surf_ID, faces) && holds_if_present(g.Surf_Grid_BC_Flag, faces) &&
+         holds_if_present(g.Surf_Reconnection_Flag, faces) &&
+         holds_if_present(g.Vol_ID, element_total(g)) &&
+         holds_if_present(g.Initial_Normal_Spacing, g.Number_of_Nodes) &&
+         holds_if_present(g.BL_Thickness, g.Number_of_Nodes) &&
+         holds_if_present(g.Surf_Edge_ID, g.Number_of_Surf_Edges);
+}
+
+// Runs f over the node lists of every face, element and edge, in the order
+// trias, quads, tets, pyramids, prisms, hexes, edges, until f returns false.
+template <class F>
+bool for_each_item(const GridArrays& g, F f) {
+  auto run = [&f](const auto& a, int count) {
+    for (int i = 1; i <= count; ++i)
+      if (!f(a[i].data(), static_cast<int>(a[i].size()))) return false;
+    return true;
+  };
+  return run(g.Surf_Tria_Connectivity, g.Number_of_Surf_Trias) &&
+         run(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads) &&
+         run(g.Vol_Tet_Connectivity, g.Number_of_Vol_Tets) &&
+         run(g.Vol_Pent_5_Connectivity, g.Number_of_Vol_Pents_5) &&
+         run(g.Vol_Pent_6_Connectivity, g.Number_of_Vol_Pents_6) &&
+         run(g.Vol_Hex_Connectivity, g.Number_of_Vol_Hexs) &&
+         run(g.Surf_Edge_Connectivity, g.Number_of_Surf_Edges);
+}
+
+// True when the volume node ordering will treat the grid as numbered from 0:
+// the first face or element (edges are not looked at) with a node number
+// not above 0 has 0 as its smallest node number.
+bool numbered_from_zero(const GridArrays& g) {
+  int first_low = 1;
+  auto run = [&first_low](const auto& a, int count) {
+    for (int i = 1; i <= count; ++i) {
+      int lo = *std::min_element(a[i].begin(), a[i].end());
+      if (lo <= 0) {
+        first_low = lo;
+        return false;
+      }
+    }
+    return true;
+  };
+  (void)(run(g.Surf_Tria_Connectivity, g.Number_of_Surf_Trias) &&
+         run(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads) &&
+         run(g.Vol_Tet_Connectivity, g.Number_of_Vol_Tets) &&
+         run(g.Vol_Pent_5_Connectivity, g.Number_of_Vol_Pents_5) &&
+         run(g.Vol_Pent_6_Connectivity, g.Number_of_Vol_Pents_6) &&
+         run(g.Vol_Hex_Connectivity, g.Number_of_Vol_Hexs));
+  return first_low == 0;
+}
+
+}  // namespace
+
+int jx_io_check_grid(GridArrays& g, int Zero_Based_Allowed) {
+  if (!counts_valid(g)) {
+    jx_error_message("*** ERROR 609 : grid file contains a negative count ***");
+    return kReadError;
+  }
+  if (!totals_fit(g)) {
+    jx_error_message("*** ERROR 609 : grid file counts are too large ***");
+    return kReadError;
+  }
+  if (!arrays_match_counts(g)) {
+    jx_error_message("*** ERROR 609 : grid file counts differ between the two passes ***");
+    return kReadError;
+  }
+  int lo = 1, hi = g.Number_of_Nodes;
+  if (Zero_Based_Allowed && element_total(g) > 0 && numbered_from_zero(g)) {
+    lo = 0;
+    hi = g.Number_of_Nodes - 1;
+  }
+  bool ok = for_each_item(g, [lo, hi](const int* n, int k) {
+    for (int j = 0; j < k; ++j)
+      if (n[j] < lo || n[j] > hi) return false;
+    return true;
+  });
+  if (!ok) {
+    jx_error_message("*** ERROR 609 : grid file contains a node number outside 1 to Number_of_Nodes ***");
+    return kReadError;
+  }
+  g.Number_of_BL_Vol_Tets = std::clamp(g.Number_of_BL_Vol_Tets, 0, g.Number_of_Vol_Tets);
+  return 0;
+}
+
+int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickness_Flag,
+                         int Initial_Normal_Spacing_Flag, int Surf_Grid_BC_Flag_Flag,
+                         int Surf_ID_Flag, int Surf_Reconnection_Flag_Flag, int Vol_ID_Flag,
+                         int Bnd_Only_Flag, int No_Quad_Flag, int Renumber_ID_Flag,
+                         int Separate_by_ID_Flag, GridArrays& g) {
+  FileNameParts parts;
+  int result = jx_io_split_file_name(File_Name, parts, 0, 3);
+  if (result != 0) return result;
+  if (parts.Type_Code != JX_IO_CODE_SURF_GRID && parts.Type_Code != JX_IO_CODE_VOL_GRID)
+    return -1;
+  const int format = std::abs(parts.Format_Code);
+  const bool tmp_mode = parts.Mode_Code != 0;
+
+  // Separation works on trias only.
+  if (Separate_by_ID_Flag) No_Quad_Flag = 1;
+
+  if (Message_Flag > 0) {
+    jx_message(" ");
+    jx_message("JX_IO    : INPUT GRID");
+    jx_message(" ");
+    jx_message("JX_IO    : Reading Data");
+    jx_message(" ");
+    jx_cpu_time("");
+  }
+
+  const GridFileTypeRow* row = jx_io_grid_file_type_row(parts.Type_ID);
+  if (row == nullptr || row->Read == nullptr) {
+    jx_error_message("*** ERROR 609 : unknown input grid file type ***");
+    return kReadError;
+  }
+
+  const std::string data_name = parts.data_file_name();
+  const bool compressed = !parts.Compression_Suffix.empty();
+  if (compressed && jx_uncompress_file(File_Name.c_str()) != 0) {
+    jx_error_message("*** ERROR 609 : unable to uncompress grid file ***");
+    return kReadError;
+  }
+  result = jx_io_check_input_data_file(File_Name, data_name, parts.Compression_Suffix, kReadError);
+  if (result != 0) return result;
+
+  if (tmp_mode || parts.Type_Code == JX_IO_CODE_SURF_GRID) Bnd_Only_Flag = 0;
+  g.Number_of_Nodes = g.Number_of_Surf_Trias = g.Number_of_Surf_Quads = 0;
+  g.Number_of_Vol_Tets = g.Number_of_Vol_Pents_5 = g.Number_of_Vol_Pents_6 = 0;
+  g.Number_of_Vol_Hexs = g.Number_of_BL_Vol_Tets = g.Number_of_Surf_Edges = 0;
+  int Bnd_Node_Value = Bnd_Only_Flag ? -1 : 0;
+  int File_Number_of_Nodes = -1;
+
+  int reader_result = 0;
+  for (int pass = 1; pass <= 2 && result == 0; ++pass) {
+    FILE* stream = nullptr;
+    if (!opens_own_files(row)) {
+      stream = jx_fopen(data_name.c_str(), tmp_mode ? "r_tmp" : "r");
+      if (stream == nullptr) {
+        jx_error_message("*** ERROR 609 : unable to open grid file ***");
+        result = kReadError;
+        break;
+      }
+    }
+    GridReadCall call{stream, File_Name, data_name, parts.Case_Name, parts, format, pass,
+                      Message_Flag, &Bnd_Node_Value, &File_Number_of_Nodes};
+    reader_result = row->Read(call, g);
+    result = reader_result;
+    if (stream != nullptr) jx_fclose(stream);
+
+    if (Bnd_Only_Flag) {
+      g.Number_of_BL_Vol_Tets = 0;
+      g.Number_of_Vol_Tets = g.Number_of_Vol_Pents_5 = g.Number_of_Vol_Pents_6 = 0;
+      g.Number_of_Vol_Hexs = 0;
+    }
+    if (pass != 1 || result != 0) continue;
+
+    // Counts a reader hands on are checked before anything is allocated.
+    if (!counts_valid(g)) {
+      jx_error_message("*** ERROR 609 : grid file contains a negative count ***");
+      result = kReadError;
+      break;
+    }
+    if (!totals_fit(g)) {
+      jx_error_message("*** ERROR 609 : grid file counts are too large ***");
+      result = kReadError;
+      break;
+    }
+    if (File_Number_of_Nodes >= 0 && Bnd_Node_Value > File_Number_of_Nodes) {
+      jx_error_message("*** ERROR 609 : grid file boundary node count is above its node count ***");
+      result = kReadError;
+      break;
+    }
+
+    if (Message_Flag > 0) {
+      jx_message_f("JX_IO    : Grid File Name    = %s", File_Name.c_str());
+      jx_io_report_data_file_name(data_name, parts.Compression_Suffix);
+      print_quad_tria_lines(g);
+      print_count("Nodes             ", g.Number_of_Nodes);
+      print_count("Total Elements    ", element_total(g));
+      print_count("Hex Elements      ", g.Number_of_Vol_Hexs);
+      print_count("Pent_5 Elements   ", g.Number_of_Vol_Pents_5);
+      print_count("Pent_6 Elements   ", g.Number_of_Vol_Pents_6);
+      print_count("Tet Elements      ", g.Number_of_Vol_Tets);
+    }
+    if (element_total(g) == 0) Vol_ID_Flag = 0;
+
+    result = jx_io_malloc_grid_arrays(BL_Thickness_Flag, Initial_Normal_Spacing_Flag,
+                                      Surf_Grid_BC_Flag_Flag, Surf_ID_Flag,
+                                      Surf_Reconnection_Flag_Flag, Vol_ID_Flag, g);
+    if (result != 0) break;
+    reader_result = 0;
+    g.BL_Thickness.fill(0.0);
+    g.Initial_Normal_Spacing.fill(0.0);
+    g.Surf_Grid_BC_Flag.fill(1);
+    g.Surf_Reconnection_Flag.fill(0);
+    g.Vol_ID.fill(0);
+    // The readers set every surface ID; a defined value guards the rest.
+    g.Surf_ID.fill(1);
+  }
+  if (result > 0 && result == reader_result) result = kReadError;
+  if (compressed) jx_compress_file(0, parts.Compression_Suffix.c_str(), data_name.c_str());
+  if (result != 0) return result;
+
+  // No reader hands on a node number outside the grid.
+  result = jx_io_check_grid(g, 1);
+  if (result != 0) return result;
+
+  // Boundary compaction.
+  if (Bnd_Only_Flag && Bnd_Node_Value < g.Number_of_Nodes) {
+    JxArray<int> map;
+    int Number_of_Bnd_Nodes = 0;
+    result = jx3_keep_bnd_nodes(1, Number_of_Bnd_Nodes, g, map);
+    if (result != 0) return result;
+    g.Number_of_Nodes = Number_of_Bnd_Nodes;
+    if (Message_Flag > 0) print_count("Nodes             ", g.Number_of_Nodes);
+  }
+
+  // Quad splitting (surface grids only).
+  if (No_Quad_Flag && g.Number_of_Surf_Quads > 0 && element_total(g) == 0) {
+    result = jx3_split_quads(g);
+    if (result != 0) return result;
+    if (Message_Flag > 0) print_quad_tria_lines(g);
+  }
+
+  // Consecutive surface IDs.
+  if (Renumber_ID_Flag && g.Surf_ID.present()) {
+    int distinct = 0, largest = 0, smallest = 0;
+    result = jx_renumber_ids(static_cast<int64_t>(g.Number_of_Surf_Trias) + g.Number_of_Surf_Quads,
+                             0, &distinct, &largest, &smallest, g.Surf_ID.data(),
+                             g.Surf_ID.data(), nullptr);
+    if (result != 0) return result;
+  }
+
+  // Volume grids: numbered from 1, surface nodes first.
+  if (element_total(g) > 0) {
+    int Number_of_Bnd_Nodes = 0;
+    result = jx3_order_bnd_nodes_first(Number_of_Bnd_Nodes, g);
+    if (result != 0) return result;
+    result = jx_io_check_grid(g, 0);
+    if (result != 0) return result;
+  }
+
+  // Separation by surface ID (surface grids only).
+  if (Separate_by_ID_Flag && element_total(g) == 0) {
+    result = jx3_separate_surf_ids(g);
+    if (result != 0) return result;
+  }
+
+  if (Message_Flag > 0) {
+    print_vol_id_range(g, element_total(g));
+    jx_message(" ");
+    jx_cpu_time("JX_IO    :");
+  }
+  return 0;
+}
+
+int jx_io_write_grid_file(std::string File_Name, int Message_Flag, const GridArrays& g) {
+  FileNameParts parts;
+  int result = jx_io_split_file_name(File_Name, parts, 0, 3);
+  if (result != 0) return result;
+  if (parts.Type_Code != JX_IO_CODE_SURF_GRID && parts.Type_Code != JX_IO_CODE_VOL_GRID)
+    return -1;
+  const int format = std::abs(parts.Format_Code);
+  const bool tmp_mode = parts.Mode_Code != 0;
+  const GridFileTypeRow* row = jx_io_grid_file_type_row(parts.Type_ID);
+
+  // A writer limited to some formats refuses the others before anything is
+  // touched.
+  if (row != nullptr && row->Write != nullptr && row->Write_Formats != 0 &&
+      (row->Write_Formats & jx_io_format_bit(format)) == 0) {
+    jx_error_message(row->Write_Format_Error ? row->Write_Format_Error
+                                             : "*** ERROR 615 : file format not valid for this output grid file type ***");
+    return kWriteError;
+  }
+
+  if (Message_Flag > 0) {
+    jx_message(" ");
+    jx_message("JX_IO    : OUTPUT GRID");
+    jx_message(" ");
+    jx_message("JX_IO    : Writing Data");
+    jx_message(" ");
+    jx_cpu_time("");
+  }
+
+  if (row == nullptr || row->Write == nullptr) {
+    jx_error_message("*** ERROR 615 : unknown output grid file type ***");
+    return kWriteError;
+  }
+
+  // The file about to be overwritten is the data file, without the
+  // compression suffix.
+  const std::string data_name = parts.data_file_name();
+  if (!tmp_mode) {
+    result = jx_io_backup_output_file(data_name, kWriteError);
+    if (result != 0) return result;
+  }
+
+  FILE* stream = nullptr;
+  if (!opens_own_files(row)) {
+    stream = jx_fopen(data_name.c_str(), tmp_mode ? "tmp" : "w");
+    if (stream == nullptr) {
+      jx_error_message("*** ERROR 615 : unable to open output grid file ***");
+      return kWriteError;
+    }
+  }
+
+  const int64_t total = element_total(g);
+  int Number_of_Nodes_Written = 0;
+  GridWriteCall call{stream,       File_Name,    data_name, parts.Case_Name, parts, format,
+                     Message_Flag, &Number_of_Nodes_Written};
+  int writer_result = row->Write(call, g);
+  int close_result = jx_io_close_output_file(stream, kWriteError, "grid file");
+  if (writer_result > 0) {
+    if (close_result == 0)
+      jx_error_message("*** ERROR 615 : error writing output grid file ***");
+    return kWriteError;
+  }
+  if (close_result != 0) return close_result;
+
+  if (Message_Flag > 0) {
+    const int zero = row->Zero_Counts;
+    const int64_t quads = (zero & JX_IO_ZERO_QUADS) ? 0 : g.Number_of_Surf_Quads;
+    const int64_t trias = g.Number_of_Surf_Trias;
+    const int64_t hexs = (zero & JX_IO_ZERO_HEXS) ? 0 : g.Number_of_Vol_Hexs;
+    const int64_t pents_5 = (zero & JX_IO_ZERO_PENTS_5) ? 0 : g.Number_of_Vol_Pents_5;
+    const int64_t pents_6 = (zero & JX_IO_ZERO_PENTS_6) ? 0 : g.Number_of_Vol_Pents_6;
+    const int64_t tets = (zero & JX_IO_ZERO_TETS) ? 0 : g.Number_of_Vol_Tets;
+    // Interior faces: every element face counted once per side, less the
+    // boundary faces, halved (truncating towards zero), never below 0.
+    const int64_t tria_int = std::max<int64_t>(0, (4 * tets + 4 * pents_5 + 2 * pents_6 - trias) / 2);
+    const int64_t quad_int = std::max<int64_t>(0, (pents_5 + 3 * pents_6 + 6 * hexs - quads) / 2);
+    jx_message_f("JX_IO    : Grid File Name    = %s", File_Name.c_str());
+    jx_io_report_data_file_name(data_name, parts.Compression_Suffix);
+    print_count("Quad Surface Faces", quads);
+    print_count("Tria Surface Faces", trias);
+    print_count("Quad Int. Faces   ", quad_int);
+    print_count("Tria Int. Faces   ", tria_int);
+    print_count("Nodes             ",
+                Number_of_Nodes_Written > 0 ? Number_of_Nodes_Written : g.Number_of_Nodes);
+    print_count("Total Elements    ", total);
+    print_count("Hex Elements      ", hexs);
+    print_count("Pent_5 Elements   ", pents_5);
+    print_count("Pent_6 Elements   ", pents_6);
+    print_count("Tet Elements      ", tets);
+    print_vol_id_range(g, total);
+    jx_message(" ");
+    jx_cpu_time("JX_IO    :");
+  }
+  if (!parts.Compression_Suffix.empty())
+    jx_compress_file(1, parts.Compression_Suffix.c_str(), data_name.c_str());
+  return 0;
+}

@@ -1,0 +1,57 @@
+// The grid file-type table of the 3D read and write dispatch: one row per
+// type suffix with its reader and writer adapters.  A type without a row is
+// an unknown input and output grid type.
+#include <cstdio>
+#include <iterator>
+
+#include "jx/jx_file.h"
+#include "jx3/jx3_ugrid.h"
+#include "jx_io/jx_io_dispatch.h"
+
+namespace {
+
+int element_total(const GridArrays& g) {
+  return g.Number_of_Vol_Tets + g.Number_of_Vol_Pents_5 + g.Number_of_Vol_Pents_6 +
+         g.Number_of_Vol_Hexs;
+}
+
+// UGRID.  A surface file (no volume elements in its own header) may carry
+// the boundary data records after the grid; they are read on pass 2.
+int read_ugrid(const GridReadCall& c, GridArrays& g) {
+  if (c.Pass == 1 && *c.Bnd_Node_Value == -1) {
+    // Learn the file's own node count from the header first, so that the
+    // boundary-node value found next can be checked against it.
+    int whole = 0;
+    if (jx3_read_ugrid_grid_file(c.Stream, c.Format, 1, &whole, g) != 0) return 1;
+    *c.File_Number_of_Nodes = g.Number_of_Nodes;
+    jx_rewind(c.Stream);
+  }
+  if (jx3_read_ugrid_grid_file(c.Stream, c.Format, c.Pass, c.Bnd_Node_Value, g) != 0) return 1;
+  if (c.Pass == 1 && *c.File_Number_of_Nodes < 0 && *c.Bnd_Node_Value == 0)
+    *c.File_Number_of_Nodes = g.Number_of_Nodes;
+  if (c.Pass == 2 && element_total(g) == 0)
+    return jx3_read_surf_bnd_data(c.Stream, c.Format, g.Number_of_Nodes, g.Number_of_Surf_Quads,
+                                  g.Number_of_Surf_Trias, g);
+  return 0;
+}
+
+int write_ugrid(const GridWriteCall& c, const GridArrays& g) {
+  if (jx3_write_ugrid_grid_file(c.Stream, c.Format, g) != 0) return 1;
+  if (element_total(g) == 0)
+    return jx3_write_surf_bnd_data(c.Stream, c.Format, g.Number_of_Nodes, g.Number_of_Surf_Quads,
+                                   g.Number_of_Surf_Trias, g);
+  return 0;
+}
+
+// Type            own files  reader       writer       counts not written  formats  format error
+const GridFileTypeRow kGridTable[] = {
+    {JX_FT_UGRID,   0,        read_ugrid,  write_ugrid, 0,                  0,       nullptr},
+};
+
+}  // namespace
+
+const GridFileTypeRow* jx_io_grid_file_type_row(JxFileType Type_ID) {
+  for (const GridFileTypeRow& row : kGridTable)
+    if (row.Type_ID == Type_ID) return &row;
+  return nullptr;
+}
