@@ -1,0 +1,156 @@
+// Grid edit: removal of surfaces by ID, face kinds and element kinds, then
+// node compaction.
+#include "app/grid_edit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "jx/jx_message.h"
+
+namespace {
+
+// Marks the nodes of count items of a connectivity array.  Numbers outside
+// 1..Number_of_Nodes are never used as an index (the read dispatch has
+// refused them already).
+template <class T>
+void mark_nodes(const JxArray<T>& conn, int count, int Number_of_Nodes, JxArray<int>& map) {
+  for (int i = 1; i <= count; ++i)
+    for (int n : conn[i])
+      if (n >= 1 && n <= Number_of_Nodes) map[n] = 1;
+}
+
+template <class T>
+void renumber_nodes(JxArray<T>& conn, int count, int Number_of_Nodes, const JxArray<int>& map) {
+  for (int i = 1; i <= count; ++i)
+    for (int& n : conn[i])
+      if (n >= 1 && n <= Number_of_Nodes) n = map[n];
+}
+
+template <class T>
+void move_entry(JxArray<T>& a, int64_t to, int64_t from) {
+  if (a.present() && to != from) a[to] = a[from];
+}
+
+void move_face_values(GridArrays& g, int64_t to, int64_t from) {
+  move_entry(g.Surf_ID, to, from);
+  move_entry(g.Surf_Grid_BC_Flag, to, from);
+  move_entry(g.Surf_Reconnection_Flag, to, from);
+}
+
+// Removes the faces whose surface ID is in the list; kept trias become
+// faces 1..T', kept quads T'+1..T'+Q'.
+void remove_surf_ids(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, GridArrays& g,
+                     JxArray<int>& keep) {
+  std::vector<int> ids(Rm_Surf_IDs + 1, Rm_Surf_IDs + 1 + Number_of_Rm_Surf_IDs);
+  std::sort(ids.begin(), ids.end());
+  const int T = g.Number_of_Surf_Trias;
+  const int Q = g.Number_of_Surf_Quads;
+  for (int f = 1; f <= T + Q; ++f)
+    keep[f] = std::binary_search(ids.begin(), ids.end(), g.Surf_ID[f]) ? 0 : 1;
+
+  int kept_trias = 0;
+  for (int i = 1; i <= T; ++i) {
+    if (!keep[i]) continue;
+    ++kept_trias;
+    if (kept_trias != i) g.Surf_Tria_Connectivity[kept_trias] = g.Surf_Tria_Connectivity[i];
+    move_face_values(g, kept_trias, i);
+  }
+  int kept_quads = 0;
+  for (int j = 1; j <= Q; ++j) {
+    if (!keep[T + j]) continue;
+    ++kept_quads;
+    if (kept_quads != j) g.Surf_Quad_Connectivity[kept_quads] = g.Surf_Quad_Connectivity[j];
+    move_face_values(g, static_cast<int64_t>(kept_trias) + kept_quads, static_cast<int64_t>(T) + j);
+  }
+  g.Number_of_Surf_Trias = kept_trias;
+  g.Number_of_Surf_Quads = kept_quads;
+}
+
+// One element kind: kept (its nodes marked, its volume IDs moved down after
+// those kept before it) or dropped (count 0, volume IDs skipped).
+template <class T>
+void edit_kind(int keep_flag, int& count, const JxArray<T>& conn, GridArrays& g,
+               int64_t& read_at, int64_t& write_at, JxArray<int>& map) {
+  const int n = count;
+  if (keep_flag == 1) {
+    mark_nodes(conn, n, g.Number_of_Nodes, map);
+    if (g.Vol_ID.present())
+      for (int i = 1; i <= n; ++i) g.Vol_ID[write_at + i] = g.Vol_ID[read_at + i];
+    write_at += n;
+  } else {
+    count = 0;
+  }
+  read_at += n;
+}
+
+}  // namespace
+
+int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_Quad_Flag,
+                    int Surf_Tria_Flag, int Vol_Hex_Flag, int Vol_Pent_5_Flag,
+                    int Vol_Pent_6_Flag, int Vol_Tet_Flag, GridArrays& g) {
+  const int64_t faces = static_cast<int64_t>(g.Number_of_Surf_Trias) + g.Number_of_Surf_Quads;
+  const int N = g.Number_of_Nodes;
+  int err = 0;
+  JxArray<int> map;
+  map.alloc(&err, std::max<int64_t>(faces, N) + 1);
+  if (err > 0) {
+    jx_error_message("*** ERROR 100620 : unable to allocate space for temporary map ***");
+    return 1;
+  }
+
+  if (Number_of_Rm_Surf_IDs > 0 && Rm_Surf_IDs != nullptr && g.Surf_ID.present())
+    remove_surf_ids(Number_of_Rm_Surf_IDs, Rm_Surf_IDs, g, map);
+
+  for (int n = 1; n <= N; ++n) map[n] = 0;
+
+  // Face kinds.
+  const int T = g.Number_of_Surf_Trias;
+  if (Surf_Tria_Flag == 1)
+    mark_nodes(g.Surf_Tria_Connectivity, T, N, map);
+  else
+    g.Number_of_Surf_Trias = 0;
+  if (Surf_Quad_Flag == 1) {
+    mark_nodes(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads, N, map);
+    if (g.Number_of_Surf_Trias == 0 && T > 0)
+      for (int j = 1; j <= g.Number_of_Surf_Quads; ++j)
+        move_face_values(g, j, static_cast<int64_t>(T) + j);
+  } else {
+    g.Number_of_Surf_Quads = 0;
+  }
+
+  // Element kinds, in the per-element order tets, pyramids, prisms, hexes.
+  int64_t read_at = 0, write_at = 0;
+  edit_kind(Vol_Tet_Flag, g.Number_of_Vol_Tets, g.Vol_Tet_Connectivity, g, read_at, write_at, map);
+  edit_kind(Vol_Pent_5_Flag, g.Number_of_Vol_Pents_5, g.Vol_Pent_5_Connectivity, g, read_at,
+            write_at, map);
+  edit_kind(Vol_Pent_6_Flag, g.Number_of_Vol_Pents_6, g.Vol_Pent_6_Connectivity, g, read_at,
+            write_at, map);
+  edit_kind(Vol_Hex_Flag, g.Number_of_Vol_Hexs, g.Vol_Hex_Connectivity, g, read_at, write_at, map);
+
+  // Line edges keep their nodes and follow the renumbering.
+  mark_nodes(g.Surf_Edge_Connectivity, g.Number_of_Surf_Edges, N, map);
+
+  // Node compaction in the old order.
+  int kept = 0;
+  for (int n = 1; n <= N; ++n) {
+    if (!map[n]) continue;
+    map[n] = ++kept;
+    if (kept == n) continue;
+    g.Coordinates[kept] = g.Coordinates[n];
+    move_entry(g.Initial_Normal_Spacing, kept, n);
+    move_entry(g.BL_Thickness, kept, n);
+  }
+  g.Number_of_Nodes = kept;
+
+  renumber_nodes(g.Surf_Tria_Connectivity, g.Number_of_Surf_Trias, N, map);
+  renumber_nodes(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads, N, map);
+  renumber_nodes(g.Vol_Tet_Connectivity, g.Number_of_Vol_Tets, N, map);
+  renumber_nodes(g.Vol_Pent_5_Connectivity, g.Number_of_Vol_Pents_5, N, map);
+  renumber_nodes(g.Vol_Pent_6_Connectivity, g.Number_of_Vol_Pents_6, N, map);
+  renumber_nodes(g.Vol_Hex_Connectivity, g.Number_of_Vol_Hexs, N, map);
+  renumber_nodes(g.Surf_Edge_Connectivity, g.Number_of_Surf_Edges, N, map);
+
+  g.Number_of_BL_Vol_Tets = std::clamp(g.Number_of_BL_Vol_Tets, 0, g.Number_of_Vol_Tets);
+  return 0;
+}
