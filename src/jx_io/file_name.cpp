@@ -55,7 +55,7 @@ bool can_open(const std::string& name) {
 
 // Last suffix of a file name (".x" from "a.x"); a name that is a lone "."
 // has none.
-void last_suffix(const std::string& file_name, std::string& stem, std::string& suffix) {
+void last_suffix(std::string file_name, std::string& stem, std::string& suffix) {
   size_t dot = file_name.rfind('.');
   if (dot == std::string::npos || (dot == 0 && file_name.size() == 1)) {
     stem = file_name;
