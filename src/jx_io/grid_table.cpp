@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "jx/jx_file.h"
+#include "jx3/jx3_surf.h"
 #include "jx3/jx3_ugrid.h"
 #include "jx_io/jx_io_dispatch.h"
 
@@ -46,6 +47,8 @@ int write_ugrid(const GridWriteCall& c, const GridArrays& g) {
 // Type            own files  reader       writer       counts not written  formats  format error
 const GridFileTypeRow kGridTable[] = {
     {JX_FT_UGRID,   0,        read_ugrid,  write_ugrid, 0,                  0,       nullptr},
+    {JX_FT_SURF,    0,        jx3_surf_read_adapter, jx3_surf_write_adapter,
+                                                           JX_IO_ZERO_ELEMENTS, 0,       nullptr},
 };
 
 }  // namespace

@@ -34,7 +34,8 @@ int jx_io_read_node_data_file(const std::string& File_Name, int Message_Flag, No
     jx_cpu_time("");
   }
 
-  if (jx_uncompress_file(name.c_str()) != 0) {
+  const bool compressed = !parts.Compression_Suffix.empty();
+  if (compressed && jx_uncompress_file(name.c_str()) != 0) {
     jx_error_message("*** ERROR 610 : unable to uncompress node data file ***");
     return 610;
   }
@@ -68,12 +69,15 @@ int jx_io_read_node_data_file(const std::string& File_Name, int Message_Flag, No
       if (int err = jx_io_malloc_node_arrays(1, kind == JX_IO_NODE_MNODE ? 1 : 0, n)) return err;
     }
   }
+  if (compressed) jx_compress_file(0, parts.Compression_Suffix.c_str(), data_file_name.c_str());
   if (result != 0) return 610;
 
   if (Message_Flag > 0) {
     jx_message(" ");
     jx_cpu_time("JX_IO    :");
   }
+  if (!parts.Compression_Suffix.empty())
+    jx_compress_file(1, parts.Compression_Suffix.c_str(), data_file_name.c_str());
   return 0;
 }
 
@@ -121,5 +125,7 @@ int jx_io_write_node_data_file(const std::string& File_Name, int Message_Flag,
     jx_message(" ");
     jx_cpu_time("JX_IO    :");
   }
+  if (!parts.Compression_Suffix.empty())
+    jx_compress_file(1, parts.Compression_Suffix.c_str(), data_file_name.c_str());
   return 0;
 }
