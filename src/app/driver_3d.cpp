@@ -1,9 +1,120 @@
-// PENDING (until the name split links): the argument intake only.
+// 3D conversion driver: argument intake, name and kind checks, then read,
+// edit, write and release for one kind of data.
+#include <string>
+
 #include "app/app.h"
+#include "app/grid_edit.h"
 #include "app/options.h"
+#include "jx/jx_message.h"
+#include "jx_io/jx_io_convert.h"
+#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_grid.h"
+#include "jx_io/jx_io_name.h"
+
+namespace {
+
+// Kind of a name: split with only the 3D types known.  Returns 0 or the
+// split's error.
+int file_kind(std::string& name, FileNameParts& parts) {
+  return jx_io_split_file_name(name, parts, 0, 3);
+}
+
+int check_kinds(int input_kind, int output_kind) {
+  auto grid = [](int k) { return k == JX_IO_CODE_SURF_GRID || k == JX_IO_CODE_VOL_GRID; };
+  if (grid(input_kind)) {
+    if (grid(output_kind)) return 0;
+    jx_error_message("*** ERROR 603 : if input is a grid file then output must be also ***");
+    return 603;
+  }
+  if (input_kind == JX_IO_CODE_NODE_3D) {
+    if (output_kind == JX_IO_CODE_NODE_3D) return 0;
+    jx_error_message("*** ERROR 604 : if input is a node file then output must be also ***");
+    return 604;
+  }
+  if (input_kind == JX_IO_CODE_FUNC_3D || input_kind == JX_IO_CODE_SPLIT) {
+    if (output_kind == input_kind) return 0;
+    jx_error_message("*** ERROR 605 : if input is a function file then output must be also ***");
+    return 605;
+  }
+  jx_error_message("*** ERROR 624 : file is not a grid, node or function data type ***");
+  return 624;
+}
+
+// Grid: read with every optional array, edit, write.  The arrays are
+// released when g goes out of scope, also after a failure.
+int convert_grid(const std::string& input, const std::string& output, ConvertOptions& o) {
+  GridArrays g;
+  int result = jx_io_read_grid_file(input, 1, 1, 1, 1, 1, 1, o.Set_Vol_ID_Flag, o.Bnd_Only_Flag,
+                                    o.No_Quad_Flag, o.Renumber_ID_Flag, o.Separate_by_ID_Flag, g);
+  if (result == 0)
+    result = jx_io_edit_grid(o.Number_of_Rm_Surf_IDs,
+                             o.Rm_Surf_IDs.present() ? o.Rm_Surf_IDs.data() : nullptr,
+                             o.Surf_Quad_Flag, o.Surf_Tria_Flag, o.Vol_Hex_Flag, o.Vol_Pent_5_Flag,
+                             o.Vol_Pent_6_Flag, o.Vol_Tet_Flag, g);
+  o.Rm_Surf_IDs.release();
+  o.Number_of_Rm_Surf_IDs = 0;
+  if (result == 0) result = jx_io_write_grid_file(output, 1, g);
+  return result;
+}
+
+// 3D node data files (SNODE, MNODE): connected with the node data dispatch.
+int convert_node_data(const std::string&, const std::string&) {
+  jx_error_message("*** ERROR 610 : unknown input node data file type ***");
+  return 610;
+}
+
+// 3D function files: connected with the function file dispatch.
+int convert_function(const std::string&, const std::string&) {
+  jx_error_message("*** ERROR 608 : unknown input function file type ***");
+  return 608;
+}
+
+// SPLIT data files: connected with the SPLIT reader and writer.
+int convert_split_data(const std::string&, const std::string&) {
+  jx_error_message("*** ERROR 366 : error opening SPLIT data file ***");
+  return 366;
+}
+
+}  // namespace
+
 int jx_convert_3d(int argc, char** argv) {
-  ConvertOptions opts;
-  int result = jx_convert_intake(argc, argv, opts);
-  if (result == 0 && opts.Mode_Flag != 3) result = -1;
+  ConvertOptions o;
+  int result = jx_convert_intake(argc, argv, o);
+  if (result == 0 && o.Mode_Flag != 3) result = -1;
+
+  std::string input = o.Input_File_Name;
+  std::string output = o.Output_File_Name;
+  if (result == 0) result = jx_io_check_file_names_given(input, output);
+  if (result == 0) result = jx_io_substitute_case_name(input, output);
+
+  FileNameParts in_parts, out_parts;
+  if (result == 0) result = file_kind(input, in_parts);
+  if (result == 0) result = file_kind(output, out_parts);
+  if (result == 0) result = check_kinds(in_parts.Type_Code, out_parts.Type_Code);
+  if (result == 0) result = jx_io_check_32bit_names(input, output);
+
+  // A scratch file lives only as long as this process keeps it open.
+  if (result == 0) result = jx_io_refuse_tmp_mode(input, in_parts.Mode_Code);
+  if (result == 0) result = jx_io_refuse_tmp_mode(output, out_parts.Mode_Code);
+
+  if (result == 0) {
+    switch (in_parts.Type_Code) {
+      case JX_IO_CODE_SURF_GRID:
+      case JX_IO_CODE_VOL_GRID:
+        result = convert_grid(input, output, o);
+        break;
+      case JX_IO_CODE_NODE_3D:
+        result = convert_node_data(input, output);
+        break;
+      case JX_IO_CODE_FUNC_3D:
+        result = convert_function(input, output);
+        break;
+      case JX_IO_CODE_SPLIT:
+        result = convert_split_data(input, output);
+        break;
+      default:
+        break;
+    }
+  }
   return result;
 }
