@@ -8,6 +8,7 @@
 
 #include "jx/jx_message.h"
 #include "jx/jx_param.h"
+#include "jx_io/jx_io_name.h"
 
 namespace {
 
@@ -114,13 +115,10 @@ const FlagEntry kFlags[] = {
     {"Vol_Pent_6_Flag", 1, 0, 1},     {"Vol_Tet_Flag", 1, 0, 1},
 };
 
-// File-name help of the file-type registry for the current mode.
+// File-name help of the file-type registry for the current mode: 2D types
+// in 2D mode, 3D types otherwise.
 int convert_file_name_help(int mode, int level) {
-  // Until the file-type registry provides its help, only the parameters are
-  // listed.
-  (void)mode;
-  (void)level;
-  return 0;
+  return jx_io_file_name_help(mode == 2 ? 2 : 3, level);
 }
 
 bool is_option(const std::string& w, const char* a, const char* b) { return w == a || w == b; }
