@@ -1,3 +1,12 @@
-// PENDING: replaced by the 2D conversion driver.
+// 2D mode entry: the converter's argument intake, then the 2D conversion
+// driver of the jx_io library.
 #include "app/app.h"
-int jx_convert_2d(int, char**) { return -1; }
+#include "app/options.h"
+#include "jx_io/jx_io_2d.h"
+
+int jx_convert_2d(int argc, char** argv) {
+  ConvertOptions opts;
+  int result = jx_convert_intake(argc, argv, opts);
+  if (result != 0) return result;
+  return jx_io_convert_2d(opts);
+}
