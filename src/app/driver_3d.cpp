@@ -8,6 +8,7 @@
 #include "jx/jx_message.h"
 #include "jx_io/jx_io_convert.h"
 #include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_func.h"
 #include "jx_io/jx_io_grid.h"
 #include "jx_io/jx_io_name.h"
 
@@ -63,10 +64,12 @@ int convert_node_data(const std::string&, const std::string&) {
   return 610;
 }
 
-// 3D function files: connected with the function file dispatch.
-int convert_function(const std::string&, const std::string&) {
-  jx_error_message("*** ERROR 608 : unknown input function file type ***");
-  return 608;
+// 3D function files: read in three passes, written once.
+int convert_function(const std::string& input, const std::string& output) {
+  FuncData f;
+  int result = jx_io_read_func_file(input, 1, 3, f);
+  if (result == 0) result = jx_io_write_func_file(output, 1, 3, f);
+  return result;
 }
 
 // SPLIT data files: connected with the SPLIT reader and writer.
