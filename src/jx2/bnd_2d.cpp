@@ -29,6 +29,15 @@ int read_error() {
   return 1;
 }
 
+// A record marker that does not hold the record's length: most often the
+// format suffix of the name does not match the file (byte order, real*4
+// against real*8).
+int marker_error() {
+  read_error();
+  jx_error_message(jx2io::kWrongSuffixHint);
+  return 1;
+}
+
 int write_error() {
   jx_error_message("*** ERROR : error writing 2D grid file boundary data ***");
   return 1;
@@ -160,15 +169,16 @@ int read_binary(FILE* f, int format, int pass, int file_nodes, int& bnd_node_val
   int c[3];
   if (!jx2io::read_ints(f, c, ftn ? 3 : 1)) return read_error();
   if (ftn && (!jx2io::marker_matches(c[0], 4) || !jx2io::marker_matches(c[2], 4)))
-    return read_error();
+    return marker_error();
   const int ne = ftn ? c[1] : c[0];
   if (ne < 0) return read_error();
   const int64_t edge_bytes = 12 * int64_t{ne};
-  if (!jx2io::room_for(f, edge_bytes + (ftn ? 8 : 0))) return read_error();
-
   int32_t m;
-  if (ftn && (!jx2io::read_marker(f, m) || !jx2io::marker_matches(m, edge_bytes)))
-    return read_error();
+  if (ftn) {
+    if (!jx2io::read_marker(f, m)) return read_error();
+    if (!jx2io::marker_matches(m, edge_bytes)) return marker_error();
+  }
+  if (!jx2io::room_for(f, edge_bytes + (ftn ? 4 : 0))) return read_error();
 
   if (pass == 1) {
     g.Number_of_Bnd_Edges = ne;
@@ -179,8 +189,10 @@ int read_binary(FILE* f, int format, int pass, int file_nodes, int& bnd_node_val
         largest = std::max({largest, a, b});
       });
       if (!ok) return read_error();
-      if (ftn && (!jx2io::read_marker(f, m) || !jx2io::marker_matches(m, edge_bytes)))
-        return read_error();
+      if (ftn) {
+        if (!jx2io::read_marker(f, m)) return read_error();
+        if (!jx2io::marker_matches(m, edge_bytes)) return marker_error();
+      }
       bnd_node_value = largest;
       g.Number_of_Nodes = largest;
       g.Number_of_Trias = 0;
@@ -194,8 +206,10 @@ int read_binary(FILE* f, int format, int pass, int file_nodes, int& bnd_node_val
     store_edge(g, i, a, b, id);
   });
   if (!ok) return read_error();
-  if (ftn && (!jx2io::read_marker(f, m) || !jx2io::marker_matches(m, edge_bytes)))
-    return read_error();
+  if (ftn) {
+    if (!jx2io::read_marker(f, m)) return read_error();
+    if (!jx2io::marker_matches(m, edge_bytes)) return marker_error();
+  }
 
   const int64_t stored_nodes = g.Number_of_Nodes;
   read_optional(

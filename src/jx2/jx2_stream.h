@@ -103,6 +103,10 @@ bool read_reals(FILE* f, int rs, int64_t n, Sink&& sink) {
   return true;
 }
 
+// Second error line of a reader that finds a FORTRAN record marker not
+// holding its record's length.
+constexpr const char* kWrongSuffixHint = "wrong format suffix?";
+
 // Reads one FORTRAN record marker.
 inline bool read_marker(FILE* f, int32_t& m) { return jx_fread(&m, 4, 1, f) == 1; }
 

@@ -19,6 +19,15 @@ int read_error() {
   return 1;
 }
 
+// A record marker that does not hold the record's length: most often the
+// format suffix of the name does not match the file (byte order, real*4
+// against real*8).
+int marker_error() {
+  read_error();
+  jx_error_message(jx2io::kWrongSuffixHint);
+  return 1;
+}
+
 int write_error() {
   jx_error_message("*** ERROR : error writing 2D UGRID grid file ***");
   return 1;
@@ -109,17 +118,19 @@ int read_binary(FILE* f, int format, int pass, int limit, Grid2DArrays& g) {
   int hb[9];
   if (!jx2io::read_ints(f, hb, ftn ? 9 : 7)) return read_error();
   if (ftn && (!jx2io::marker_matches(hb[0], 28) || !jx2io::marker_matches(hb[8], 28)))
-    return read_error();
+    return marker_error();
   const int* h = ftn ? hb + 1 : hb;
   Keep keep;
   if (take_header(h, pass, limit, g, keep) != 0) return 1;
   const int64_t n = h[0], nt = h[1], nq = h[2];
 
   const int64_t body = 3 * n * rs + 4 * (3 * nt + 4 * nq) + 4 * (nt + nq);
-  if (!jx2io::room_for(f, body + (ftn ? 8 : 0))) return read_error();
-
   int32_t m;
-  if (ftn && (!jx2io::read_marker(f, m) || !jx2io::marker_matches(m, body))) return read_error();
+  if (ftn) {
+    if (!jx2io::read_marker(f, m)) return read_error();
+    if (!jx2io::marker_matches(m, body)) return marker_error();
+  }
+  if (!jx2io::room_for(f, body + (ftn ? 4 : 0))) return read_error();
 
   // Nodes: x, y, z; only x and y are kept.
   if (keep.nodes > 0) {
@@ -140,7 +151,10 @@ int read_binary(FILE* f, int format, int pass, int limit, Grid2DArrays& g) {
   // Face IDs carry nothing in 2D.
   if (!jx2io::skip_bytes(f, 4 * (nt + nq))) return read_error();
 
-  if (ftn && (!jx2io::read_marker(f, m) || !jx2io::marker_matches(m, body))) return read_error();
+  if (ftn) {
+    if (!jx2io::read_marker(f, m)) return read_error();
+    if (!jx2io::marker_matches(m, body)) return marker_error();
+  }
   return 0;
 }
 

@@ -18,6 +18,15 @@ int read_error() {
   return 1;
 }
 
+// A record marker that does not hold the record's length: most often the
+// format suffix of the name does not match the file (byte order, real*4
+// against real*8).
+int marker_error() {
+  read_error();
+  jx_error_message(jx2io::kWrongSuffixHint);
+  return 1;
+}
+
 struct Keep {
   int64_t nodes = 0;   // coordinates of nodes 1..nodes
   bool faces = false;  // tria connectivity
@@ -90,17 +99,19 @@ int read_binary(FILE* f, int format, int pass, int limit, Grid2DArrays& g) {
   int hb[5];
   if (!jx2io::read_ints(f, hb, ftn ? 5 : 3)) return read_error();
   if (ftn && (!jx2io::marker_matches(hb[0], 12) || !jx2io::marker_matches(hb[4], 12)))
-    return read_error();
+    return marker_error();
   const int* h = ftn ? hb + 1 : hb;
   Keep keep;
   if (take_header(h, pass, limit, g, keep) != 0) return 1;
   const int64_t n = h[0], nt = h[1];
 
   const int64_t body = 3 * rs * n + 16 * nt;
-  if (!jx2io::room_for(f, body + (ftn ? 8 : 0))) return read_error();
-
   int32_t m;
-  if (ftn && (!jx2io::read_marker(f, m) || !jx2io::marker_matches(m, body))) return read_error();
+  if (ftn) {
+    if (!jx2io::read_marker(f, m)) return read_error();
+    if (!jx2io::marker_matches(m, body)) return marker_error();
+  }
+  if (!jx2io::room_for(f, body + (ftn ? 4 : 0))) return read_error();
 
   // One block per coordinate component; z is not kept.
   for (size_t c = 0; c < 2; ++c) {
@@ -121,7 +132,10 @@ int read_binary(FILE* f, int format, int pass, int limit, Grid2DArrays& g) {
   }
   if (!jx2io::skip_bytes(f, 4 * nt)) return read_error();
 
-  if (ftn && (!jx2io::read_marker(f, m) || !jx2io::marker_matches(m, body))) return read_error();
+  if (ftn) {
+    if (!jx2io::read_marker(f, m)) return read_error();
+    if (!jx2io::marker_matches(m, body)) return marker_error();
+  }
   return 0;
 }
 
