@@ -204,7 +204,8 @@ int jx_param_process_argv(char** argv, int argc, int ignore_errors, int echo,
 // report_name receives the text shown by a failure line.  quiet suppresses
 // the error lines of this step.  Returns 0, a positive error, -1 ignored,
 // -2 unreadable, -3 unknown name, -4/-5 value missing, -6 done with the
-// companion used as the value, -7 value too long.
+// companion used as the value, -7 value too long (-8 when the companion
+// was that value).
 int jx_param_process_arg(const std::string& word, const std::string& companion,
                          int expansion_active, int echo, int quiet, int* expansion_mode,
                          std::string& expansion_text, std::string& report_name,

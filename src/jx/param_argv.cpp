@@ -387,6 +387,8 @@ int jx_param_process_arg(const std::string& word, const std::string& companion,
 
   if (!filling() || r != 0) clear_state();
   if (r == 0 && use_companion) return -6;
+  // A refused value was still the value: the following argument is used.
+  if (r == -7 && use_companion) return -8;
   return r;
 }
 
@@ -437,6 +439,10 @@ int jx_param_process_argv(char** argv, int argc, int ignore_errors, int echo,
       if (r == -6 && (mode == 0 || (mode == 3 && words_taken == 0))) {
         ++i;
         r = 0;
+      }
+      if (r == -8) {
+        ++i;
+        r = -7;
       }
 
       if (r == -2) report(report_name, "UNREADABLE PARAMETER STRING");
