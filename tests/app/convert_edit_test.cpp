@@ -1,0 +1,135 @@
+// The grid edit on GridArrays records built in place: face numbering after
+// removals, volume IDs per kept kind, node compaction, edges, and the map
+// allocation failure.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/grid_edit.h"
+#include "jx/jx_alloc.h"
+
+namespace {
+
+// Two trias (IDs 4, 9) and two quads (IDs 9, 6) on nodes 1..8, one tet, one
+// pyramid and one prism with volume IDs 10, 20, 30; node 9 is unused.
+GridArrays make_grid() {
+  GridArrays g;
+  int err = 0;
+  g.Number_of_Nodes = 9;
+  g.Number_of_Surf_Trias = 2;
+  g.Number_of_Surf_Quads = 2;
+  g.Number_of_Vol_Tets = 1;
+  g.Number_of_Vol_Pents_5 = 1;
+  g.Number_of_Vol_Pents_6 = 1;
+  g.Number_of_BL_Vol_Tets = 1;
+  g.Coordinates.alloc(&err, 10);
+  g.Initial_Normal_Spacing.alloc(&err, 10);
+  for (int n = 1; n <= 9; ++n) {
+    g.Coordinates[n] = {double(n), 0, 0};
+    g.Initial_Normal_Spacing[n] = 0.5 * n;
+  }
+  g.Surf_Tria_Connectivity.alloc(&err, 3);
+  g.Surf_Tria_Connectivity[1] = {1, 2, 3};
+  g.Surf_Tria_Connectivity[2] = {2, 3, 4};
+  g.Surf_Quad_Connectivity.alloc(&err, 3);
+  g.Surf_Quad_Connectivity[1] = {3, 4, 5, 6};
+  g.Surf_Quad_Connectivity[2] = {5, 6, 7, 8};
+  g.Surf_ID.alloc(&err, 5);
+  g.Surf_Grid_BC_Flag.alloc(&err, 5);
+  g.Surf_Reconnection_Flag.alloc(&err, 5);
+  const int ids[] = {0, 4, 9, 9, 6};
+  for (int f = 1; f <= 4; ++f) {
+    g.Surf_ID[f] = ids[f];
+    g.Surf_Grid_BC_Flag[f] = 100 + f;
+    g.Surf_Reconnection_Flag[f] = f;
+  }
+  g.Vol_Tet_Connectivity.alloc(&err, 2);
+  g.Vol_Tet_Connectivity[1] = {1, 2, 3, 4};
+  g.Vol_Pent_5_Connectivity.alloc(&err, 2);
+  g.Vol_Pent_5_Connectivity[1] = {3, 4, 8, 6, 5};
+  g.Vol_Pent_6_Connectivity.alloc(&err, 2);
+  g.Vol_Pent_6_Connectivity[1] = {5, 6, 7, 1, 2, 8};
+  g.Vol_ID.alloc(&err, 4);
+  g.Vol_ID[1] = 10;
+  g.Vol_ID[2] = 20;
+  g.Vol_ID[3] = 30;
+  EXPECT_EQ(err, 0);
+  return g;
+}
+
+int edit(GridArrays& g, std::vector<int> rm = {}, int quad = 1, int tria = 1, int hex = 1,
+         int pent5 = 1, int pent6 = 1, int tet = 1) {
+  rm.insert(rm.begin(), 0);  // 1-based list
+  return jx_io_edit_grid(static_cast<int>(rm.size()) - 1, rm.size() > 1 ? rm.data() : nullptr,
+                         quad, tria, hex, pent5, pent6, tet, g);
+}
+
+TEST(GridEdit, RemovedIdsRenumberFacesTriasFirst) {
+  GridArrays g = make_grid();
+  ASSERT_EQ(edit(g, {9}), 0);
+  ASSERT_EQ(g.Number_of_Surf_Trias, 1);
+  ASSERT_EQ(g.Number_of_Surf_Quads, 1);
+  EXPECT_EQ(g.Surf_ID[1], 4);
+  EXPECT_EQ(g.Surf_ID[2], 6);
+  EXPECT_EQ(g.Surf_Grid_BC_Flag[2], 104);
+  EXPECT_EQ(g.Surf_Reconnection_Flag[2], 4);
+  EXPECT_EQ(g.Surf_Quad_Connectivity[1], (Int4{5, 6, 7, 8}));
+  // Every node is still used by an element; node 9 goes.
+  EXPECT_EQ(g.Number_of_Nodes, 8);
+}
+
+TEST(GridEdit, DroppedKindsKeepEachElementsVolumeId) {
+  GridArrays g = make_grid();
+  ASSERT_EQ(edit(g, {}, 1, 1, 1, /*pent5=*/0, 1, 1), 0);
+  EXPECT_EQ(g.Number_of_Vol_Pents_5, 0);
+  EXPECT_EQ(g.Vol_ID[1], 10);
+  EXPECT_EQ(g.Vol_ID[2], 30);
+  g = make_grid();
+  ASSERT_EQ(edit(g, {}, 1, 1, 1, 1, 1, /*tet=*/0), 0);
+  EXPECT_EQ(g.Vol_ID[1], 20);
+  EXPECT_EQ(g.Vol_ID[2], 30);
+  EXPECT_EQ(g.Number_of_BL_Vol_Tets, 0);  // never above the tets left
+}
+
+TEST(GridEdit, NodeCompactionKeepsOrderAndMovesPerNodeValues) {
+  GridArrays g = make_grid();
+  // Only the quad 5-6-7-8 and the prism remain: nodes 1, 2, 5, 6, 7, 8.
+  ASSERT_EQ(edit(g, {9}, 1, 0, 1, 0, 1, 0), 0);
+  EXPECT_EQ(g.Number_of_Surf_Trias, 0);
+  ASSERT_EQ(g.Number_of_Surf_Quads, 1);
+  EXPECT_EQ(g.Surf_ID[1], 6);
+  EXPECT_EQ(g.Number_of_Nodes, 6);
+  EXPECT_EQ(g.Coordinates[3][0], 5.0);
+  EXPECT_EQ(g.Initial_Normal_Spacing[6], 4.0);
+  EXPECT_EQ(g.Surf_Quad_Connectivity[1], (Int4{3, 4, 5, 6}));
+  EXPECT_EQ(g.Vol_Pent_6_Connectivity[1], (Int6{3, 4, 5, 1, 2, 6}));
+  EXPECT_EQ(g.Vol_ID[1], 30);
+}
+
+TEST(GridEdit, EdgesKeepTheirNodesAndFollowTheRenumbering) {
+  GridArrays g = make_grid();
+  int err = 0;
+  g.Number_of_Surf_Edges = 1;
+  g.Surf_Edge_Connectivity.alloc(&err, 2);
+  g.Surf_Edge_Connectivity[1] = {8, 9};
+  ASSERT_EQ(edit(g, {}, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(g.Number_of_Nodes, 2);
+  EXPECT_EQ(g.Surf_Edge_Connectivity[1], (Int2{1, 2}));
+  EXPECT_EQ(g.Coordinates[2][0], 9.0);
+}
+
+TEST(GridEdit, MapAllocationFailureLeavesTheGridUnchanged) {
+  GridArrays g = make_grid();
+  testing::internal::CaptureStderr();
+  jx_alloc_fail_after(1);
+  int r = edit(g, {9}, 0);
+  jx_alloc_fail_after(0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(err, "*** ERROR 100620 : unable to allocate space for temporary map ***\n");
+  EXPECT_EQ(g.Number_of_Nodes, 9);
+  EXPECT_EQ(g.Number_of_Surf_Quads, 2);
+  EXPECT_EQ(g.Surf_ID[2], 9);
+}
+
+}  // namespace
