@@ -598,7 +598,12 @@ int jx3_write_ugrid_grid_file(FILE* stream, int format_code, const GridArrays& g
   Layout L;
   if (!stream || !layout_of(format_code, L)) return 1;
   Counts c = counts_of(g);
-  if (c.any_negative() || g.Number_of_BL_Vol_Tets < 0) return 1;
+  if (c.any_negative()) return 1;
+  // A FORTRAN record length must fit its 4-byte integer.
+  if (L.fortran && (c.body_bytes(L.rs) > INT32_MAX || 4 * c.elements() > INT32_MAX)) {
+    jx_error_message(kTooLarge);
+    return 1;
+  }
   // Everything written must be there.
   auto need = [](bool present, int64_t size, int64_t count) {
     return count == 0 || (present && size >= count + 1);
@@ -612,10 +617,6 @@ int jx3_write_ugrid_grid_file(FILE* stream, int format_code, const GridArrays& g
       !need(g.Vol_Hex_Connectivity.present(), g.Vol_Hex_Connectivity.size(), c.hex) ||
       !fits(g.Surf_ID, c.faces()) || (c.elements() > 0 && !fits(g.Vol_ID, c.elements())))
     return 1;
-  if (L.fortran && (c.body_bytes(L.rs) > INT32_MAX || 4 * c.elements() > INT32_MAX)) {
-    jx_error_message(kTooLarge);
-    return 1;
-  }
   bool ok = L.ascii ? write_ugrid_text(stream, g, c) : write_ugrid_binary(stream, L, g, c);
   return ok ? 0 : 1;
 }
