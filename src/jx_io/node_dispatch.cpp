@@ -113,10 +113,13 @@ int jx_io_write_node_data_file(const std::string& File_Name, int Message_Flag,
     jx_error_message("*** ERROR 616 : unable to open output node data file ***");
     return 616;
   }
-  const int result = jx_io_write_node_file(f, kind, n);
-  const int closed = jx_io_close_output_file(f, 616, "node data file");
-  if (result > 0) return 616;
-  if (closed) return closed;
+  // The writer reports its own failures; otherwise the close is checked too
+  // (buffered data may fail only then).
+  if (jx_io_write_node_file(f, kind, n) > 0) {
+    jx_fclose(f);
+    return 616;
+  }
+  if (int err = jx_io_close_output_file(f, 616, "node data file")) return err;
 
   if (Message_Flag > 0) {
     jx_message_f("JX_IO    : NodeData File Name= %s", name.c_str());
