@@ -6,11 +6,13 @@
 #include "app/grid_edit.h"
 #include "app/options.h"
 #include "jx/jx_message.h"
+#include "jx3/jx3_split.h"
 #include "jx_io/jx_io_convert.h"
 #include "jx_io/jx_io_dispatch.h"
 #include "jx_io/jx_io_func.h"
 #include "jx_io/jx_io_grid.h"
 #include "jx_io/jx_io_name.h"
+#include "jx_io/jx_io_node.h"
 
 namespace {
 
@@ -58,10 +60,12 @@ int convert_grid(const std::string& input, const std::string& output, ConvertOpt
   return result;
 }
 
-// 3D node data files (SNODE, MNODE): connected with the node data dispatch.
-int convert_node_data(const std::string&, const std::string&) {
-  jx_error_message("*** ERROR 610 : unknown input node data file type ***");
-  return 610;
+// 3D node data files (SNODE, MNODE): read in two passes, written once.
+int convert_node_data(const std::string& input, const std::string& output) {
+  NodeData3D n;
+  int result = jx_io_read_node_data_file(input, 1, n);
+  if (result == 0) result = jx_io_write_node_data_file(output, 1, n);
+  return result;
 }
 
 // 3D function files: read in three passes, written once.
@@ -72,10 +76,12 @@ int convert_function(const std::string& input, const std::string& output) {
   return result;
 }
 
-// SPLIT data files: connected with the SPLIT reader and writer.
-int convert_split_data(const std::string&, const std::string&) {
-  jx_error_message("*** ERROR 366 : error opening SPLIT data file ***");
-  return 366;
+// SPLIT data files: the entries are copied unchanged.
+int convert_split_data(const std::string& input, const std::string& output) {
+  SplitData s;
+  int result = jx3_read_split_data_file(input, 1, s);
+  if (result == 0) result = jx3_write_split_data_file(output, 1, s);
+  return result;
 }
 
 }  // namespace
