@@ -27,22 +27,23 @@ fi
 /usr/bin/python3 fuzz/make_seeds.py build-fuzz/seeds
 
 status=0
+top="$(pwd)"
 for t in "${targets[@]}"; do
-  corpus="build-fuzz/corpus/$t"
-  mkdir -p "$corpus"
-  dict=()
-  [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
-  log="build-fuzz/$t.log"
+  corpus="$top/build-fuzz/corpus/$t"
+  seeds="$top/build-fuzz/seeds/$t"
+  mkdir -p "$corpus" "$seeds"
+  args=(-max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20
+        -print_final_stats=1 -artifact_prefix="$top/build-fuzz/artifacts-$t-")
+  [ -f "fuzz/dict/$t.dict" ] && args+=(-dict="$top/fuzz/dict/$t.dict")
+  log="$top/build-fuzz/$t.log"
   echo "fuzz: $t for ${secs}s"
-  if ! (cd build-fuzz && "./fuzz/$t" "${dict[@]/#-dict=/-dict=../}" -max_total_time="$secs" \
-        -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -print_final_stats=1 \
-        -artifact_prefix="artifacts-$t-" "corpus/$t" "seeds/$t" >"$t.log" 2>&1); then
+  if ! (cd build-fuzz && "./fuzz/$t" "${args[@]}" "$corpus" "$seeds" >"$log" 2>&1); then
     echo "fuzz: $t FAILED (see $log)"
     tail -n 40 "$log"
     status=1
   else
-    grep -E '^stat::number_of_executed_units|^#[0-9]+ *DONE' "$log" | tr '\n' ' '
-    echo
+    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$log" | tr '\n' ' '
+    grep -E '^#[0-9]+' "$log" | tail -n 1
   fi
 done
 exit $status
