@@ -336,7 +336,8 @@ int jx_uncompress_file(const char* file_name) {
 }
 
 int jx_compress_file(int flag, const char* compression_suffix, const char* data_file_name) {
+  (void)flag;
   (void)compression_suffix;
-  if (g_compress_cmd.empty() || flag == 0) return 0;
+  if (g_compress_cmd.empty()) return 0;
   return run_hook(g_compress_cmd, data_file_name);
 }

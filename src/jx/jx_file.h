@@ -60,8 +60,9 @@ int jx_check_32bit_int(const char* file_name);
 // put in front of a name starting with "-", so it is never read as an
 // option) and returns the program's exit status (127 when the program cannot
 // be run, 128 + signal number when it was killed, -1 when no process can be
-// started).  The compress hook runs
-// only when flag is not 0.
+// started).  The compress hook's flag (0 when an input is compressed
+// again after reading, 1 for a written output) and suffix do not change what
+// runs.
 int jx_uncompress_file(const char* file_name);
 int jx_compress_file(int flag, const char* compression_suffix, const char* data_file_name);
 // Test access to the hook commands (null leaves a command unchanged).

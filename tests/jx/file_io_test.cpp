@@ -275,10 +275,10 @@ TEST(FileIo, CompressionHooks) {
     EXPECT_EQ(jx_compress_file(1, ".gz", c.name), 3);
     EXPECT_EQ(jxt::read_file(record), std::string("1\n") + c.arrives + "\n");
   }
-  // Switch off: the compress hook does nothing.
+  // Compressing an input again (flag 0) runs the same command.
   std::remove(record.c_str());
-  EXPECT_EQ(jx_compress_file(0, ".gz", "x"), 0);
-  EXPECT_FALSE(jxt::file_exists(record));
+  EXPECT_EQ(jx_compress_file(0, ".gz", "x.ugrid"), 3);
+  EXPECT_EQ(jxt::read_file(record), "1\nx.ugrid\n");
 
   // Real programs and their exit statuses; words of the command are split.
   jx_set_compression_commands("/bin/true", "/bin/false");
