@@ -89,8 +89,13 @@ int64_t minimum_size(int format, int full_kinds, int d, const int64_t c[5]) {
   int64_t n = c[0];
   for (int i = 0; i < kinds; ++i) {
     labels += c[i + 1];
-    values += c[i + 1] * k[i] * n;  // bounded: counts < 2^31, k <= 9
+    int64_t v = 0;
+    // Counts below 2^31 and k <= 9 can still overflow the product: such a
+    // file can never be big enough.
+    if (__builtin_mul_overflow(c[i + 1] * k[i], n, &v) || __builtin_add_overflow(values, v, &values))
+      return INT64_MAX;
   }
+  if (values > INT64_MAX / 16) return INT64_MAX;
   if (format == 1) return 2 * (labels + values);
   int64_t rs = single(format) ? 4 : 8;
   int64_t size = 4 * (full_kinds ? 5 : 3) + 21 * labels + rs * values;

@@ -264,6 +264,7 @@ TEST(Sfunc, MalformedFilesFail) {
       {"garbage value", 1, "2 1 0 0 0\nrho\n 1.0e\n 2\n"},
       {"ascii too short", 1, "3 1 0 0 0\nrho\n 1\n 2\n"},
       {"ascii counts beyond file", 1, "900000000 1 0 0 0\nrho\n"},
+      {"size estimate overflow", 1, "2000000000 2000000000 2000000000 2000000000 2000000000\n"},
       {"negative binary", -4, neg.s},
       {"oversized binary", -4, huge.s},
       {"fortran marker", -2, badmark.s},
