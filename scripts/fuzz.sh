@@ -26,6 +26,9 @@ fi
 
 /usr/bin/python3 fuzz/make_seeds.py build-fuzz/seeds
 
+# Scratch files of the targets go to memory when possible.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
 status=0
 top="$(pwd)"
 for t in "${targets[@]}"; do
