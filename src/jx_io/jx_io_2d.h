@@ -41,7 +41,8 @@ int jx_io_convert_2d(ConvertOptions& opts);
 //   No_Quad_Flag: split every quad into two trias.
 // g receives the four counts and the arrays; they belong to the caller, also
 // after a failure.  Returns 0, -1 (not a 2D grid type, no message), a name
-// split error, 606, 100605, or 1 when an edit fails (after its 100nnn line).
+// split error, 606 (also when an edit fails, after its 100200 / 100205
+// line) or 100605.
 int jx_io_read_2d_grid_file(std::string File_Name, int Message_Flag, int BL_Thickness_Flag,
                             int Initial_Normal_Spacing_Flag, int Bnd_Edge_Grid_BC_Flag_Flag,
                             int Bnd_Edge_ID_Flag, int Bnd_Only_Flag, int No_Quad_Flag,
