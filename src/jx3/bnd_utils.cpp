@@ -368,8 +368,12 @@ int jx3_split_quads(GridArrays& g) {
   const int N = std::max(g.Number_of_Nodes, 0);
 
   // Grow the per-face arrays and get the work arrays.
+  // Valence is kept for nodes up to the largest one used by a face; a number
+  // beyond the grid cannot be a corner worth measuring, so the array never
+  // grows past the node count whatever a face holds.
   int D = std::max(largest_node(T, g.Surf_Tria_Connectivity.data()),
                    largest_node(Q, g.Surf_Quad_Connectivity.data()));
+  D = std::min(D, N);
   int err = 0;
   if (faces > INT_MAX - 1) ++err;
   JxArray<int> bc_copy, id_copy, valence;

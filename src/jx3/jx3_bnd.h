@@ -102,6 +102,9 @@ int jx3_split_quads(GridArrays& g);
 //               Surf_Reconnection_Flag, Coordinates, BL_Thickness,
 //               Initial_Normal_Spacing (grown as needed), Number_of_Nodes;
 //               other connectivity is renumbered with the node grouping.
+// Node numbers outside 1..Number_of_Nodes are never used as an index, but
+// the copies take the numbers just above the old node count: validate the
+// grid first (the read dispatch does) for a meaningful result.
 // Returns 0, 100310 (work arrays) or 100357 (growing the node arrays).
 int jx3_separate_surf_ids(GridArrays& g);
 
