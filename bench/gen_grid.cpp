@@ -12,6 +12,8 @@
 //         on the hex face below and tets to a cell centre node elsewhere),
 //         prisms (middle third) and tets (top); sides are quads where the
 //         cells have quad faces and trias elsewhere.
+// Volume IDs: tet grids 1 (lower half) and 2 (upper half); mixed grids 1
+// hexes, 2 transition layer, 3 prisms, 4 tets.
 // The layout follows from the file name: [.b8|.lb8|.b4|.lb4|.r8|.lr8|.r4|.lr4].ugrid,
 // plain .ugrid for ASCII.
 #include <algorithm>
@@ -33,11 +35,13 @@ int64_t node_id(int i, int j, int k) {
 struct Grid {
   std::vector<double> xyz;
   std::vector<int> trias, quads, ids_t, ids_q, tets, pyrs, pris, hexs;
+  // Volume IDs per element kind (the file lists tets, pyramids, prisms, hexes).
+  std::vector<int> vid_tet, vid_pyr, vid_pri, vid_hex;
 };
 
 // The 6 tets of cube (i,j,k) around its diagonal from corner 000 to 111,
 // each positively oriented.
-void cube_tets(Grid& g, int i, int j, int k) {
+void cube_tets(Grid& g, int i, int j, int k, int vid) {
   static const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
   static const int parity[6] = {0, 1, 1, 0, 0, 1};
   for (int p = 0; p < 6; ++p) {
@@ -50,6 +54,7 @@ void cube_tets(Grid& g, int i, int j, int k) {
     }
     if (parity[p]) std::swap(v[2], v[3]);
     g.tets.insert(g.tets.end(), v, v + 4);
+    g.vid_tet.push_back(vid);
   }
 }
 
@@ -98,6 +103,7 @@ void build(Grid& g, int n, bool mixed) {
         switch (kind(k)) {
           case 0:
             g.hexs.insert(g.hexs.end(), {v000, v100, v110, v010, v001, v101, v111, v011});
+            g.vid_hex.push_back(1);
             break;
           case 1: {
             int c = static_cast<int>(next_node++);
@@ -106,6 +112,7 @@ void build(Grid& g, int n, bool mixed) {
             g.xyz.push_back((k + 0.5) / n);
             // Pyramid on the bottom face: base 1-2-5-4, apex 3.
             g.pyrs.insert(g.pyrs.end(), {v000, v100, c, v010, v110});
+            g.vid_pyr.push_back(2);
             // Other faces: two tets each, split along the face's min-max diagonal.
             const int faces[5][4] = {{v001, v101, v111, v011},   // top
                                      {v000, v010, v011, v001},   // x min
@@ -115,15 +122,18 @@ void build(Grid& g, int n, bool mixed) {
             for (const auto& f : faces) {
               g.tets.insert(g.tets.end(), {f[0], f[1], f[2], c});
               g.tets.insert(g.tets.end(), {f[0], f[2], f[3], c});
+              g.vid_tet.insert(g.vid_tet.end(), {2, 2});
             }
             break;
           }
           case 2:
             g.pris.insert(g.pris.end(), {v000, v100, v110, v001, v101, v111});
             g.pris.insert(g.pris.end(), {v000, v110, v010, v001, v111, v011});
+            g.vid_pri.insert(g.vid_pri.end(), {3, 3});
             break;
           default:
-            cube_tets(g, i, j, k);
+            // Tet grids: the lower and upper halves are two volumes.
+            cube_tets(g, i, j, k, mixed ? 4 : 1 + (2 * k) / n);
         }
       }
   // Box sides: 1 x=0, 2 x=1, 3 y=0, 4 y=1, 5 z=0, 6 z=1.
@@ -208,6 +218,10 @@ void write_ascii(const Grid& g) {
   ints(g.pris, 6);
   ints(g.hexs, 8);
   std::fprintf(out, "0\n");
+  ints(g.vid_tet, 1);
+  ints(g.vid_pyr, 1);
+  ints(g.vid_pri, 1);
+  ints(g.vid_hex, 1);
 }
 
 void write_binary(const Grid& g) {
@@ -231,6 +245,11 @@ void write_binary(const Grid& g) {
   marker(4);
   put(&bl, 1);
   marker(4);
+  int64_t ids = static_cast<int64_t>(g.vid_tet.size() + g.vid_pyr.size() + g.vid_pri.size() +
+                                     g.vid_hex.size());
+  marker(4 * ids);
+  for (const auto* v : {&g.vid_tet, &g.vid_pyr, &g.vid_pri, &g.vid_hex}) put(v->data(), v->size());
+  marker(4 * ids);
 }
 
 bool ends_with(const std::string& s, const std::string& t) {

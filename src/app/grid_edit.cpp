@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jx/jx_message.h"
+#include "jx/jx_scan.h"
 
 namespace {
 
@@ -15,16 +16,16 @@ namespace {
 // refused them already).
 template <class T>
 void mark_nodes(const JxArray<T>& conn, int count, int Number_of_Nodes, JxArray<int>& map) {
-  for (int i = 1; i <= count; ++i)
-    for (int n : conn[i])
-      if (n >= 1 && n <= Number_of_Nodes) map[n] = 1;
+  if (count <= 0 || !conn.present()) return;
+  jx_int_mark(conn[1].data(), static_cast<int64_t>(count) * static_cast<int64_t>(conn[1].size()),
+              map.data(), Number_of_Nodes, 1);
 }
 
 template <class T>
 void renumber_nodes(JxArray<T>& conn, int count, int Number_of_Nodes, const JxArray<int>& map) {
-  for (int i = 1; i <= count; ++i)
-    for (int& n : conn[i])
-      if (n >= 1 && n <= Number_of_Nodes) n = map[n];
+  if (count <= 0 || !conn.present()) return;
+  jx_int_renumber(conn[1].data(), static_cast<int64_t>(count) * static_cast<int64_t>(conn[1].size()),
+                  map.data(), Number_of_Nodes);
 }
 
 template <class T>
@@ -142,6 +143,12 @@ int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_
     move_entry(g.BL_Thickness, kept, n);
   }
   g.Number_of_Nodes = kept;
+
+  // Every node kept: the numbers stay as they are.
+  if (kept == N) {
+    g.Number_of_BL_Vol_Tets = std::clamp(g.Number_of_BL_Vol_Tets, 0, g.Number_of_Vol_Tets);
+    return 0;
+  }
 
   renumber_nodes(g.Surf_Tria_Connectivity, g.Number_of_Surf_Trias, N, map);
   renumber_nodes(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads, N, map);

@@ -1,10 +1,29 @@
 // Allocation wrappers: the only place that calls the platform allocator.
+//
+// Small blocks come from malloc.  Big blocks (2 MiB and more: the grid
+// arrays) are mapped directly and marked for transparent huge pages: on
+// virtual machines the first touch of every 4 KiB page is a costly fault,
+// and a grid of a few hundred MB would otherwise spend more time in page
+// faults than in reading and writing its data.  With huge pages one fault
+// maps 2 MiB.  Where the kernel gives no huge pages the mapping is
+// populated in one call instead of one fault per page.
+//
+// Every block carries a small header in front of the caller's bytes that
+// records how it was obtained, so that jx_realloc and jx_free treat both
+// kinds alike.  The header keeps the caller's data 16-byte aligned (64-byte
+// aligned for big blocks).
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "jx/jx_alloc.h"
 
 namespace {
+
 int64_t g_fail_after = 0;
 
 // True when the test hook says this request must fail.
@@ -13,6 +32,140 @@ bool hook_fails() {
   if (--g_fail_after == 0) return true;
   return false;
 }
+
+constexpr uint64_t kSmallMagic = 0x4a58534d414c4c31ULL;  // block from malloc
+constexpr uint64_t kBigMagic = 0x4a58424947424c31ULL;    // block mapped directly
+constexpr size_t kSmallHeader = 16;
+constexpr size_t kBigHeader = 64;
+constexpr size_t kHuge = size_t{2} << 20;
+constexpr uint64_t kBigFrom = kHuge;
+
+// The two words just in front of the caller's bytes: the block's length
+// (malloc request or mapped length) and its kind.
+struct Tag {
+  uint64_t length;
+  uint64_t kind;
+};
+
+Tag* tag_of(void* user) { return reinterpret_cast<Tag*>(static_cast<char*>(user) - sizeof(Tag)); }
+
+size_t page_size() {
+  static size_t p = 0;
+  if (p == 0) {
+    long v = ::sysconf(_SC_PAGESIZE);
+    p = v > 0 ? static_cast<size_t>(v) : 4096;
+  }
+  return p;
+}
+
+size_t round_up(size_t v, size_t to) { return (v + to - 1) / to * to; }
+
+// True when the kernel hands out transparent huge pages for marked
+// mappings (read once; an unreadable setting counts as available).
+bool huge_pages_available() {
+  static int state = -1;
+  if (state < 0) {
+    state = 1;
+    if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+      char text[128] = {};
+      size_t n = std::fread(text, 1, sizeof text - 1, f);
+      text[n] = '\0';
+      if (std::strstr(text, "[never]")) state = 0;
+      std::fclose(f);
+    }
+  }
+  return state == 1;
+}
+
+// Asks for cheap first touches of a fresh mapping (best effort: failures
+// only cost speed).
+void prepare_mapping(void* base, size_t length) {
+#ifdef MADV_HUGEPAGE
+  if (huge_pages_available()) {
+    ::madvise(base, length, MADV_HUGEPAGE);
+    return;
+  }
+#endif
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(base, length, MADV_POPULATE_WRITE);
+#else
+  (void)base;
+  (void)length;
+#endif
+}
+
+// A mapping of at least bytes + header, its start aligned to 2 MiB so that
+// the whole of it can be backed by huge pages.
+void* map_big(uint64_t bytes) {
+  if (bytes > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge) return nullptr;
+  const size_t length = round_up(static_cast<size_t>(bytes) + kBigHeader, page_size());
+  const size_t span = length + kHuge;
+  void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  uintptr_t base = (start + kHuge - 1) & ~static_cast<uintptr_t>(kHuge - 1);
+  size_t head = base - start;
+  size_t tail = span - head - length;
+  if (head > 0) ::munmap(raw, head);
+  if (tail > 0) ::munmap(reinterpret_cast<void*>(base + length), tail);
+  prepare_mapping(reinterpret_cast<void*>(base), length);
+  char* user = reinterpret_cast<char*>(base) + kBigHeader;
+  *tag_of(user) = {length, kBigMagic};
+  return user;
+}
+
+void* malloc_small(uint64_t bytes) {
+  char* raw = static_cast<char*>(std::malloc(static_cast<size_t>(bytes) + kSmallHeader));
+  if (!raw) return nullptr;
+  char* user = raw + kSmallHeader;
+  *tag_of(user) = {bytes, kSmallMagic};
+  return user;
+}
+
+void* obtain(uint64_t bytes) { return bytes >= kBigFrom ? map_big(bytes) : malloc_small(bytes); }
+
+// Usable bytes of a block.
+uint64_t capacity(void* user) {
+  const Tag* t = tag_of(user);
+  return t->kind == kBigMagic ? t->length - kBigHeader : t->length;
+}
+
+void release(void* user) {
+  Tag* t = tag_of(user);
+  if (t->kind == kBigMagic) {
+    ::munmap(static_cast<char*>(user) - kBigHeader, static_cast<size_t>(t->length));
+  } else {
+    t->kind = 0;
+    std::free(static_cast<char*>(user) - kSmallHeader);
+  }
+}
+
+// Resizes in place where the kind allows it: a big block through mremap
+// (the kernel moves the pages, nothing is copied), a small one through
+// realloc while it stays small.  Null when the block must change kind or
+// the platform refused.
+void* resize_same_kind(void* user, uint64_t bytes) {
+  Tag* t = tag_of(user);
+  if (t->kind == kBigMagic) {
+    if (bytes < kBigFrom) return nullptr;
+    if (bytes > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge) return nullptr;
+    const size_t length = round_up(static_cast<size_t>(bytes) + kBigHeader, page_size());
+    void* base = static_cast<char*>(user) - kBigHeader;
+    void* moved = ::mremap(base, static_cast<size_t>(t->length), length, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) return nullptr;
+    char* u = static_cast<char*>(moved) + kBigHeader;
+    tag_of(u)->length = length;
+    return u;
+  }
+  if (bytes >= kBigFrom) return nullptr;
+  char* raw = static_cast<char*>(
+      std::realloc(static_cast<char*>(user) - kSmallHeader, static_cast<size_t>(bytes) + kSmallHeader));
+  if (!raw) return nullptr;
+  char* u = raw + kSmallHeader;
+  tag_of(u)->length = bytes;
+  return u;
+}
+
 }  // namespace
 
 void jx_alloc_fail_after(int64_t n) { g_fail_after = n > 0 ? n : 0; }
@@ -21,11 +174,11 @@ void* jx_malloc(int* err, int64_t size) {
   if (size == 0) return nullptr;
   // A negative size comes from a corrupt count: a failed request, not an
   // absent block.
-  if (size < 0) {
+  if (size < 0 || static_cast<uint64_t>(size) > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge) {
     ++*err;
     return nullptr;
   }
-  void* p = hook_fails() ? nullptr : std::malloc(static_cast<size_t>(size));
+  void* p = hook_fails() ? nullptr : obtain(static_cast<uint64_t>(size));
   if (!p) ++*err;
   return p;
 }
@@ -33,19 +186,35 @@ void* jx_malloc(int* err, int64_t size) {
 void* jx_realloc(int* err, void* old, uint64_t size) {
   if (size == 0) return nullptr;
   // No block can be larger than PTRDIFF_MAX; refuse without asking.
-  if (size > static_cast<uint64_t>(PTRDIFF_MAX)) {
+  if (size > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge) {
     ++*err;
     return old;
   }
   if (!old) return jx_malloc(err, static_cast<int64_t>(size));
-  void* p = hook_fails() ? nullptr : std::realloc(old, static_cast<size_t>(size));
+  if (hook_fails()) {
+    ++*err;
+    return old;
+  }
+  const Tag* t = tag_of(old);
+  const bool kind_fits = (t->kind == kBigMagic) == (size >= kBigFrom);
+  if (kind_fits) {
+    if (void* p = resize_same_kind(old, size)) return p;
+    ++*err;
+    return old;
+  }
+  // The block changes kind: a new block, the kept bytes copied over.
+  void* p = obtain(size);
   if (!p) {
     ++*err;
     return old;
   }
+  uint64_t keep = capacity(old);
+  if (keep > size) keep = size;
+  std::memcpy(p, old, static_cast<size_t>(keep));
+  release(old);
   return p;
 }
 
 void jx_free(void* block) {
-  if (block) std::free(block);
+  if (block) release(block);
 }

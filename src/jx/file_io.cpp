@@ -79,6 +79,10 @@ int run_hook(const std::string& command, const char* file_name) {
   return -1;
 }
 
+uint16_t bswap16(uint16_t v) { return __builtin_bswap16(v); }
+uint32_t bswap32(uint32_t v) { return __builtin_bswap32(v); }
+uint64_t bswap64(uint64_t v) { return __builtin_bswap64(v); }
+
 template <class U, U (*Swap)(U)>
 void swap_items(unsigned char* p, size_t count) {
   // memcpy keeps unaligned buffers legal; the compiler turns each item into
@@ -91,9 +95,38 @@ void swap_items(unsigned char* p, size_t count) {
   }
 }
 
-uint16_t bswap16(uint16_t v) { return __builtin_bswap16(v); }
-uint32_t bswap32(uint32_t v) { return __builtin_bswap32(v); }
-uint64_t bswap64(uint64_t v) { return __builtin_bswap64(v); }
+// Four 4-byte items or two 8-byte items per 16-byte vector (compiler vector
+// extensions: SSE2 shifts and masks, fast at any optimisation level).
+typedef uint32_t V4u __attribute__((vector_size(16)));
+typedef uint64_t V2u __attribute__((vector_size(16)));
+
+inline V4u swap_lanes32(V4u v) {
+  return (v << 24) | ((v << 8) & 0x00ff0000u) | ((v >> 8) & 0x0000ff00u) | (v >> 24);
+}
+
+// Byte-reverses count items of 4 (wide false) or 8 (wide true) bytes.
+void swap_vector(unsigned char* p, size_t count, bool wide) {
+  size_t bytes = count * (wide ? 8 : 4);
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    V4u v;
+    std::memcpy(&v, p + i, 16);
+    v = swap_lanes32(v);
+    if (wide) {
+      V2u w;
+      std::memcpy(&w, &v, 16);
+      w = (w << 32) | (w >> 32);
+      std::memcpy(p + i, &w, 16);
+    } else {
+      std::memcpy(p + i, &v, 16);
+    }
+  }
+  if (wide)
+    swap_items<uint64_t, bswap64>(p + i, (bytes - i) / 8);
+  else
+    swap_items<uint32_t, bswap32>(p + i, (bytes - i) / 4);
+}
+
 
 }  // namespace
 
@@ -226,8 +259,8 @@ void jx_swap_bytes(void* buffer, size_t item_size, size_t count) {
   unsigned char* p = static_cast<unsigned char*>(buffer);
   switch (item_size) {
     case 2: swap_items<uint16_t, bswap16>(p, count); return;
-    case 4: swap_items<uint32_t, bswap32>(p, count); return;
-    case 8: swap_items<uint64_t, bswap64>(p, count); return;
+    case 4: swap_vector(p, count, false); return;
+    case 8: swap_vector(p, count, true); return;
     default:
       for (size_t i = 0; i < count; ++i, p += item_size) {
         unsigned char* a = p;
@@ -245,9 +278,21 @@ void jx_swap_bytes(void* buffer, size_t item_size, size_t count) {
 
 size_t jx_fread(void* buffer, size_t item_size, size_t count, FILE* stream) {
   if (!stream || !buffer || item_size == 0 || count == 0) return 0;
-  size_t n = std::fread(buffer, item_size, count, stream);
-  if (item_size > 1 && jx_swap_needed()) jx_swap_bytes(buffer, item_size, n);
-  return n;
+  if (item_size == 1 || !jx_swap_needed()) return std::fread(buffer, item_size, count, stream);
+  // Items are swapped piece by piece right after reading, while they are
+  // still in the cache.
+  const size_t per_piece = item_size >= (size_t{1} << 18) ? 1 : (size_t{1} << 18) / item_size;
+  unsigned char* p = static_cast<unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    size_t k = count - done < per_piece ? count - done : per_piece;
+    size_t n = std::fread(p, item_size, k, stream);
+    jx_swap_bytes(p, item_size, n);
+    done += n;
+    p += n * item_size;
+    if (n != k) break;
+  }
+  return done;
 }
 
 size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* stream) {

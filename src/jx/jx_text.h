@@ -25,6 +25,11 @@ class JxTextReader {
 
   bool read_int(int& value);
   bool read_double(double& value);
+  // The same with the reason of a failure: 1 a value was read, 0 no token
+  // is left, -1 the next token is malformed or out of range (it is
+  // consumed).
+  int next_int(int& value);
+  int next_double(double& value);
   // Next token, valid until the next call.  Tokens longer than 4096
   // characters are returned cut to 4096; the rest is consumed.
   bool read_word(std::string_view& word);
@@ -42,6 +47,10 @@ class JxTextReader {
  private:
   bool fill();  // keeps unread bytes, appends more; false at end of file
   bool next_token(std::string_view& token);
+  // Skips whitespace and makes a short run of bytes available for the
+  // in-place fast paths; false at the end of the file.
+  bool skip_space();
+  bool ends_token(const char* p) const;
   FILE* file_;
   char* buf_;
   size_t cap_;

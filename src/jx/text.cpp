@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +12,9 @@
 namespace {
 constexpr size_t kChunk = 1 << 20;
 constexpr size_t kMaxToken = 4096;
+// The fast paths parse in place when at least this many bytes are in the
+// buffer (or the file ends first); longer numbers take the general path.
+constexpr size_t kFast = 128;
 
 inline bool is_space(char c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -132,14 +137,69 @@ bool JxTextReader::next_token(std::string_view& token) {
   return true;
 }
 
-bool JxTextReader::read_int(int& value) {
-  std::string_view t;
-  return next_token(t) && jx_parse_int(t, value);
+bool JxTextReader::read_int(int& value) { return next_int(value) == 1; }
+
+bool JxTextReader::read_double(double& value) { return next_double(value) == 1; }
+
+bool JxTextReader::skip_space() {
+  for (;;) {
+    while (pos_ < end_ && is_space(buf_[pos_])) ++pos_;
+    if (pos_ < end_) break;
+    if (!fill()) return false;
+  }
+  if (end_ - pos_ < kFast && !eof_) fill();
+  return true;
 }
 
-bool JxTextReader::read_double(double& value) {
+// True when the token that began at the fast path's start ends at p: at a
+// separator, or at the end of the file.
+inline bool JxTextReader::ends_token(const char* p) const {
+  return p < buf_ + end_ ? is_space(*p) : eof_;
+}
+
+int JxTextReader::next_int(int& value) {
+  if (!skip_space()) return 0;
+  // Fast path: a plain decimal number of at most 10 digits, not starting
+  // with 0 (a leading 0 means octal or hexadecimal).
+  const char* p = buf_ + pos_;
+  const char* e = buf_ + end_;
+  bool neg = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (p < e && *p >= '1' && *p <= '9') {
+    uint64_t v = static_cast<uint64_t>(*p++ - '0');
+    int digits = 1;
+    while (p < e && digits <= 10 && static_cast<unsigned>(*p - '0') < 10) {
+      v = v * 10 + static_cast<uint64_t>(*p++ - '0');
+      ++digits;
+    }
+    if (digits <= 10 && ends_token(p) && v <= static_cast<uint64_t>(INT32_MAX) + (neg ? 1 : 0)) {
+      value = neg ? static_cast<int>(-static_cast<int64_t>(v)) : static_cast<int>(v);
+      pos_ = static_cast<size_t>(p - buf_);
+      return 1;
+    }
+  }
   std::string_view t;
-  return next_token(t) && jx_parse_double(t, value);
+  if (!next_token(t)) return 0;
+  return jx_parse_int(t, value) ? 1 : -1;
+}
+
+int JxTextReader::next_double(double& value) {
+  if (!skip_space()) return 0;
+  // Fast path: what std::from_chars reads up to a separator is the whole
+  // token, read exactly as the general path would.
+  const char* p = buf_ + pos_;
+  if (*p != '+') {
+    double v;
+    auto r = std::from_chars(p, buf_ + end_, v, std::chars_format::general);
+    if (r.ec == std::errc() && ends_token(r.ptr)) {
+      value = v;
+      pos_ = static_cast<size_t>(r.ptr - buf_);
+      return 1;
+    }
+  }
+  std::string_view t;
+  if (!next_token(t)) return 0;
+  return jx_parse_double(t, value) ? 1 : -1;
 }
 
 bool JxTextReader::read_word(std::string_view& word) { return next_token(word); }
@@ -196,7 +256,161 @@ bool JxTextReader::give_back() {
   return true;
 }
 
+namespace {
+
+using u128 = unsigned __int128;
+
+// 10^k for k = 0..38.
+struct Pow10Table {
+  u128 p[39];
+  Pow10Table() {
+    p[0] = 1;
+    for (int k = 1; k < 39; ++k) p[k] = p[k - 1] * 10;
+  }
+};
+const Pow10Table kPow10;
+
+// floor(m * 2^e * 10^s) in *q and the rest compared with one half in *cmp
+// (-1 below, 0 equal, 1 above), exactly; false when the numbers do not fit
+// 128 bits (the caller then takes the general path).
+bool scale_exact(uint64_t m, int e, int s, uint64_t* q, int* cmp) {
+  if (s >= 0) {
+    if (s > 22 || e >= 0 || e < -120) return false;
+    u128 n = static_cast<u128>(m) * kPow10.p[s];  // < 2^53 * 10^22 < 2^127
+    int shift = -e;
+    u128 rest = n & ((static_cast<u128>(1) << shift) - 1);
+    u128 half = static_cast<u128>(1) << (shift - 1);
+    u128 whole = n >> shift;
+    if (whole >> 64) return false;
+    *q = static_cast<uint64_t>(whole);
+    *cmp = rest < half ? -1 : (rest == half ? 0 : 1);
+    return true;
+  }
+  if (-s > 38) return false;
+  u128 n, d;
+  if (e >= 0) {
+    if (e > 73) return false;
+    n = static_cast<u128>(m) << e;
+    d = kPow10.p[-s];
+  } else {
+    // Only values just above 10^15 get here: -e <= 3 and -s small.
+    if (-e > 10 || -s > 30) return false;
+    n = m;
+    d = kPow10.p[-s] << -e;
+  }
+  u128 whole = n / d;
+  u128 rest = n - whole * d;
+  if (whole >> 64) return false;
+  *q = static_cast<uint64_t>(whole);
+  u128 twice = rest * 2;  // rest < d < 2^127
+  *cmp = twice < d ? -1 : (twice == d ? 0 : 1);
+  return true;
+}
+
+// "%.15g" of a finite, normal, non-zero |v| = m * 2^e with exact rounding
+// (halves to even, as printf does); -1 when the general path must do it.
+int g15_exact(bool negative, uint64_t m, int e, char* out) {
+  constexpr uint64_t kLow = 100000000000000ULL;  // 10^14
+  constexpr uint64_t kHigh = 10 * kLow;          // 10^15
+  // Decimal exponent estimate from the binary one; corrected below.
+  int e10 = static_cast<int>(std::floor((e + 52) * 0.30102999566398120));
+  uint64_t q = 0;
+  int cmp = 0;
+  for (int tries = 0;; ++tries) {
+    if (tries == 3 || !scale_exact(m, e, 14 - e10, &q, &cmp)) return -1;
+    if (q >= kHigh) ++e10;
+    else if (q < kLow) --e10;
+    else break;
+  }
+  if (cmp > 0 || (cmp == 0 && (q & 1))) ++q;
+  if (q == kHigh) {
+    q = kLow;
+    ++e10;
+  }
+  char d[16];
+  for (int i = 14; i >= 0; --i) {
+    d[i] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  }
+  int nd = 15;
+  while (nd > 1 && d[nd - 1] == '0') --nd;
+  char* o = out;
+  if (negative) *o++ = '-';
+  if (e10 < -4 || e10 >= 15) {
+    *o++ = d[0];
+    if (nd > 1) {
+      *o++ = '.';
+      for (int i = 1; i < nd; ++i) *o++ = d[i];
+    }
+    *o++ = 'e';
+    *o++ = e10 < 0 ? '-' : '+';
+    int x = e10 < 0 ? -e10 : e10;
+    if (x >= 100) *o++ = static_cast<char>('0' + x / 100);
+    *o++ = static_cast<char>('0' + x / 10 % 10);
+    *o++ = static_cast<char>('0' + x % 10);
+  } else if (e10 >= 0) {
+    for (int i = 0; i <= e10; ++i) *o++ = d[i];
+    if (nd > e10 + 1) {
+      *o++ = '.';
+      for (int i = e10 + 1; i < nd; ++i) *o++ = d[i];
+    }
+  } else {
+    *o++ = '0';
+    *o++ = '.';
+    for (int i = 0; i < -e10 - 1; ++i) *o++ = '0';
+    for (int i = 0; i < nd; ++i) *o++ = d[i];
+  }
+  *o = '\0';
+  return static_cast<int>(o - out);
+}
+
+// Decimal digits of an unsigned value, two at a time.
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* put_unsigned(char* o, uint64_t v) {
+  char tmp[24];
+  char* t = tmp + sizeof tmp;
+  while (v >= 100) {
+    unsigned r = static_cast<unsigned>(v % 100);
+    v /= 100;
+    t -= 2;
+    std::memcpy(t, kDigitPairs + 2 * r, 2);
+  }
+  if (v >= 10) {
+    t -= 2;
+    std::memcpy(t, kDigitPairs + 2 * v, 2);
+  } else {
+    *--t = static_cast<char>('0' + v);
+  }
+  size_t n = static_cast<size_t>(tmp + sizeof tmp - t);
+  std::memcpy(o, t, n);
+  return o + n;
+}
+
+}  // namespace
+
 int jx_format_g15(double v, char* out) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  if (biased == 0 && fraction == 0) {
+    int n = 0;
+    if (negative) out[n++] = '-';
+    out[n++] = '0';
+    out[n] = '\0';
+    return n;
+  }
+  // Normal numbers take the exact integer path; infinities, NaNs,
+  // subnormals and the rare values beyond its range take the library's.
+  if (biased != 0 && biased != 0x7ff) {
+    int n = g15_exact(negative, fraction | (uint64_t{1} << 52), biased - 1075, out);
+    if (n >= 0) return n;
+  }
   auto r = std::to_chars(out, out + 31, v, std::chars_format::general, 15);
   *r.ptr = '\0';
   return static_cast<int>(r.ptr - out);
@@ -236,15 +450,19 @@ void JxTextWriter::put_text(std::string_view s) {
 void JxTextWriter::put_int(int64_t v) {
   reserve(24);
   if (cap_ == 0) return;
-  auto r = std::to_chars(buf_ + len_, buf_ + cap_, v);
-  len_ = static_cast<size_t>(r.ptr - buf_);
+  char* o = buf_ + len_;
+  uint64_t u = static_cast<uint64_t>(v);
+  if (v < 0) {
+    *o++ = '-';
+    u = ~u + 1;
+  }
+  len_ = static_cast<size_t>(put_unsigned(o, u) - buf_);
 }
 
 void JxTextWriter::put_g15(double v) {
   reserve(32);
   if (cap_ == 0) return;
-  auto r = std::to_chars(buf_ + len_, buf_ + cap_, v, std::chars_format::general, 15);
-  len_ = static_cast<size_t>(r.ptr - buf_);
+  len_ += static_cast<size_t>(jx_format_g15(v, buf_ + len_));
 }
 
 bool JxTextWriter::finish() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "jx/jx_message.h"
+#include "jx/jx_scan.h"
 #include "jx3/jx3_bnd.h"
 
 namespace {
@@ -15,10 +16,8 @@ inline bool in_range(int n, int last) { return n >= 1 && n <= last; }
 // numbers outside 1..last are left as they are.
 template <size_t K>
 void renumber(int count, JxArray<std::array<int, K>>& conn, const int* map, int last) {
-  if (!conn.present()) return;
-  for (int i = 1; i <= count; ++i)
-    for (int& n : conn[i])
-      if (in_range(n, last)) n = map[n];
+  if (!conn.present() || count <= 0) return;
+  jx_int_renumber(conn[1].data(), static_cast<int64_t>(count) * static_cast<int64_t>(K), map, last);
 }
 
 template <size_t K>
@@ -42,7 +41,11 @@ int largest_node(int count, const std::array<int, K>* conn) {
 // number (taken as at most 1) is not above 0 was met; its value goes to *m.
 template <size_t K>
 bool first_not_positive(int count, const JxArray<std::array<int, K>>& conn, int* m) {
-  if (!conn.present()) return false;
+  if (!conn.present() || count <= 0) return false;
+  // One fast scan settles the usual case: no number at or below 0.
+  int lo = 1, hi = 1;
+  jx_int_min_max(conn[1].data(), static_cast<int64_t>(count) * static_cast<int64_t>(K), &lo, &hi);
+  if (lo >= 1) return false;
   for (int i = 1; i <= count; ++i) {
     int mn = 1;
     for (int n : conn[i]) mn = std::min(mn, n);
@@ -271,13 +274,15 @@ int jx3_order_bnd_nodes_first(int& Number_of_Bnd_Nodes, GridArrays& g) {
          first_not_positive(g.Number_of_Vol_Pents_6, g.Vol_Pent_6_Connectivity, &m) ||
          first_not_positive(g.Number_of_Vol_Hexs, g.Vol_Hex_Connectivity, &m));
 
-  // Work arrays before anything changes.
+  // Work arrays before anything changes: the coordinates are scattered into
+  // a second block that then takes their place; the old block serves as the
+  // scratch of the per-node doubles.
   JxArray<int> map;
   int B = 0;
   int err = 0;
-  JxArray<double> scratch;
+  JxArray<Dbl3> scratch;
   const int N = std::max(g.Number_of_Nodes, 0);
-  scratch.alloc(&err, static_cast<int64_t>(N) + 1);
+  scratch.alloc(&err, std::max<int64_t>(static_cast<int64_t>(N) + 1, g.Coordinates.size()));
   if (err > 0) {
     jx_error_message("*** ERROR 100315 : unable to allocate required memory ***");
     return 100315;
@@ -297,18 +302,19 @@ int jx3_order_bnd_nodes_first(int& Number_of_Bnd_Nodes, GridArrays& g) {
   if (status != 0) return status;
   Number_of_Bnd_Nodes = B;
 
-  bool identity = true;
-  for (int n = 1; n <= N && identity; ++n) identity = map[n] == n;
-  if (identity) return 0;
+  if (jx_int_is_identity(map.data(), N)) return 0;
 
-  // Permute the per-node data through the scratch array.
-  double* s = scratch.data();
+  // Permute the per-node data.
   if (g.Coordinates.present()) {
-    for (int k = 0; k < 3; ++k) {
-      for (int n = 1; n <= N; ++n) s[map[n]] = g.Coordinates[n][k];
-      for (int n = 1; n <= N; ++n) g.Coordinates[n][k] = s[n];
-    }
+    Dbl3* to = scratch.data();
+    const Dbl3* from = g.Coordinates.data();
+    for (int n = 1; n <= N; ++n) to[map[n]] = from[n];
+    // Entries beyond the nodes go along unchanged.
+    to[0] = from[0];
+    for (int64_t n = static_cast<int64_t>(N) + 1; n < g.Coordinates.size(); ++n) to[n] = from[n];
+    std::swap(scratch, g.Coordinates);
   }
+  double* s = &scratch[0][0];
   for (JxArray<double>* a : {&g.BL_Thickness, &g.Initial_Normal_Spacing}) {
     if (!a->present()) continue;
     for (int n = 1; n <= N; ++n) s[map[n]] = (*a)[n];

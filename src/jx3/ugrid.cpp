@@ -239,17 +239,11 @@ int marker_fail() {
 
 enum class Tok { ok, end, bad };
 
-Tok next_int(JxTextReader& in, int& v) {
-  std::string_view w;
-  if (!in.read_word(w)) return Tok::end;
-  return jx_parse_int(w, v) ? Tok::ok : Tok::bad;
-}
+Tok as_tok(int r) { return r == 1 ? Tok::ok : (r == 0 ? Tok::end : Tok::bad); }
 
-Tok next_double(JxTextReader& in, double& v) {
-  std::string_view w;
-  if (!in.read_word(w)) return Tok::end;
-  return jx_parse_double(w, v) ? Tok::ok : Tok::bad;
-}
+Tok next_int(JxTextReader& in, int& v) { return as_tok(in.next_int(v)); }
+
+Tok next_double(JxTextReader& in, double& v) { return as_tok(in.next_double(v)); }
 
 // Reads n integers into dst (null: read and discard); every value must be
 // there and well formed.

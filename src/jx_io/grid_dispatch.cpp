@@ -9,6 +9,7 @@
 
 #include "jx/jx_file.h"
 #include "jx/jx_message.h"
+#include "jx/jx_scan.h"
 #include "jx/jx_renumber.h"
 #include "jx3/jx3_bnd.h"
 #include "jx_io/jx_io_convert.h"
@@ -37,11 +38,8 @@ void print_quad_tria_lines(const GridArrays& g) {
 
 void print_vol_id_range(const GridArrays& g, int64_t total) {
   if (total <= 0 || !g.Vol_ID.present()) return;
-  int lo = g.Vol_ID[1], hi = g.Vol_ID[1];
-  for (int64_t i = 2; i <= total; ++i) {
-    lo = std::min(lo, g.Vol_ID[i]);
-    hi = std::max(hi, g.Vol_ID[i]);
-  }
+  int lo = 0, hi = 0;
+  jx_int_min_max(&g.Vol_ID[1], total, &lo, &hi);
   jx_message_f("JX_IO    : Volume ID Min/Max =%10i%10i", lo, hi);
 }
 
@@ -131,9 +129,35 @@ bool numbered_from_zero(const GridArrays& g) {
   return first_low == 0;
 }
 
+// True when every node number of every face, element and edge lies in
+// lo..hi (one flat scan per connectivity array).
+bool all_numbers_within(const GridArrays& g, int lo, int hi) {
+  bool ok = true;
+  auto run = [&](const auto& a, int count) {
+    if (!ok || count <= 0) return;
+    const int k = static_cast<int>(a[1].size());
+    int mn = lo, mx = hi;
+    jx_int_min_max(a[1].data(), static_cast<int64_t>(count) * k, &mn, &mx);
+    ok = mn >= lo && mx <= hi;
+  };
+  run(g.Surf_Tria_Connectivity, g.Number_of_Surf_Trias);
+  run(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads);
+  run(g.Vol_Tet_Connectivity, g.Number_of_Vol_Tets);
+  run(g.Vol_Pent_5_Connectivity, g.Number_of_Vol_Pents_5);
+  run(g.Vol_Pent_6_Connectivity, g.Number_of_Vol_Pents_6);
+  run(g.Vol_Hex_Connectivity, g.Number_of_Vol_Hexs);
+  run(g.Surf_Edge_Connectivity, g.Number_of_Surf_Edges);
+  return ok;
+}
+
 }  // namespace
 
-int jx_io_check_grid(GridArrays& g, int Zero_Based_Allowed) {
+namespace {
+
+// The check of jx_io_check_grid; *from_one tells whether every node number
+// was found in 1..Number_of_Nodes (the grid is then not numbered from 0).
+int check_grid(GridArrays& g, int Zero_Based_Allowed, bool* from_one) {
+  *from_one = false;
   if (!counts_valid(g)) {
     jx_error_message("*** ERROR 609 : grid file contains a negative count ***");
     return kReadError;
@@ -145,6 +169,13 @@ int jx_io_check_grid(GridArrays& g, int Zero_Based_Allowed) {
   if (!arrays_match_counts(g)) {
     jx_error_message("*** ERROR 609 : grid file counts differ between the two passes ***");
     return kReadError;
+  }
+  // Usual case first: one fast scan shows every node number in 1..nodes, so
+  // no item has a number at or below 0 and the grid is not numbered from 0.
+  if (all_numbers_within(g, 1, g.Number_of_Nodes)) {
+    *from_one = true;
+    g.Number_of_BL_Vol_Tets = std::clamp(g.Number_of_BL_Vol_Tets, 0, g.Number_of_Vol_Tets);
+    return 0;
   }
   int lo = 1, hi = g.Number_of_Nodes;
   if (Zero_Based_Allowed && element_total(g) > 0 && numbered_from_zero(g)) {
@@ -162,6 +193,13 @@ int jx_io_check_grid(GridArrays& g, int Zero_Based_Allowed) {
   }
   g.Number_of_BL_Vol_Tets = std::clamp(g.Number_of_BL_Vol_Tets, 0, g.Number_of_Vol_Tets);
   return 0;
+}
+
+}  // namespace
+
+int jx_io_check_grid(GridArrays& g, int Zero_Based_Allowed) {
+  bool from_one = false;
+  return check_grid(g, Zero_Based_Allowed, &from_one);
 }
 
 int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickness_Flag,
@@ -283,7 +321,8 @@ int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickne
   if (result != 0) return result;
 
   // No reader hands on a node number outside the grid.
-  result = jx_io_check_grid(g, 1);
+  bool from_one = false;
+  result = check_grid(g, 1, &from_one);
   if (result != 0) return result;
 
   // Boundary compaction.
@@ -317,8 +356,12 @@ int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickne
     int Number_of_Bnd_Nodes = 0;
     result = jx3_order_bnd_nodes_first(Number_of_Bnd_Nodes, g);
     if (result != 0) return result;
-    result = jx_io_check_grid(g, 0);
-    if (result != 0) return result;
+    // Renumbering a grid numbered from 1 only permutes its node numbers;
+    // a grid shifted from 0 is checked again.
+    if (!from_one) {
+      result = jx_io_check_grid(g, 0);
+      if (result != 0) return result;
+    }
   }
 
   // Separation by surface ID (surface grids only).

@@ -1,6 +1,7 @@
 // Allocation wrappers and JxArray: the caller's error counter convention.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -99,6 +100,60 @@ TEST(Alloc, ArrayResizeFailureKeepsItems) {
   big.alloc(&err, INT64_MAX / 4);
   EXPECT_EQ(err, 2);
   EXPECT_FALSE(big.present());
+}
+
+// Blocks of 2 MiB and more are mapped directly: resizes within that kind,
+// across the 2 MiB border in both directions and failed resizes all keep
+// the leading bytes; the failure hook reaches them too.
+TEST(Alloc, BigBlocksKeepContentsAcrossResizes) {
+  HookGuard g;
+  int err = 0;
+  const uint64_t MiB = uint64_t{1} << 20;
+  auto fill = [](unsigned char* p, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(i * 7 + (i >> 12));
+  };
+  auto same = [](const unsigned char* p, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i)
+      if (p[i] != static_cast<unsigned char>(i * 7 + (i >> 12))) return false;
+    return true;
+  };
+  auto* p = static_cast<unsigned char*>(jx_malloc(&err, static_cast<int64_t>(3 * MiB)));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+  fill(p, 3 * MiB);
+  // Grow big to big, shrink big to big, shrink big to small, grow small to big.
+  const uint64_t steps[] = {40 * MiB, 5 * MiB + 3, MiB - 5, 9 * MiB};
+  uint64_t valid = 3 * MiB;
+  for (uint64_t size : steps) {
+    auto* q = static_cast<unsigned char*>(jx_realloc(&err, p, size));
+    ASSERT_NE(q, nullptr) << size;
+    ASSERT_EQ(err, 0) << size;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 16, 0u);
+    valid = std::min(valid, size);
+    ASSERT_TRUE(same(q, valid)) << size;
+    fill(q, size);
+    valid = size;
+    p = q;
+  }
+  jx_alloc_fail_after(1);
+  EXPECT_EQ(jx_realloc(&err, p, 64 * MiB), p);
+  EXPECT_EQ(err, 1);
+  EXPECT_TRUE(same(p, valid));
+  jx_alloc_fail_after(1);
+  EXPECT_EQ(jx_malloc(&err, static_cast<int64_t>(8 * MiB)), nullptr);
+  EXPECT_EQ(err, 2);
+  jx_free(p);
+
+  // A big array is usable to its last item.
+  JxArray<double> a;
+  a.alloc(&err, 1000001);
+  ASSERT_TRUE(a.present());
+  a.fill(2.5);
+  a.resize(&err, 3000001);
+  ASSERT_EQ(a.size(), 3000001);
+  EXPECT_EQ(a[1000000], 2.5);
+  a[3000000] = 1.0;
+  EXPECT_EQ(err, 2);
 }
 
 }  // namespace

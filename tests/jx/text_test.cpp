@@ -1,13 +1,16 @@
 // Text scanning and printing against the C library's scanf / printf.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cfloat>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "jx/jx_text.h"
 #include "support/test_support.h"
@@ -118,6 +121,204 @@ TEST(Text, ReaderTokensAcrossChunksAndLines) {
   EXPECT_TRUE(in.at_end());
   EXPECT_FALSE(in.read_int(last));
   std::fclose(f);
+}
+
+// Values that stress the exact rounding of the printer: halves at the 15th
+// digit (ties go to even, as printf does), the neighbours of powers of ten
+// (where the number of digits changes), integers around 10^15, values of
+// every decimal magnitude and subnormals.
+TEST(Text, PrintMatchesPrintfG15AtRoundingEdges) {
+  std::vector<double> values = {999999999999999.5, 999999999999998.5, 99999999999999.95,
+                                0.5, 2.5, 1e15 - 1, 1e15 + 2, 1e15, 1e14, 9.999999999999995e14,
+                                1.0000000000000005, 0.30000000000000004, 1e-4, 9.99999999999999e-5,
+                                1e-5, 123456789012345.6, 5e-324, 2.2250738585072014e-308,
+                                2.2250738585072009e-308, 1.7976931348623157e308, 1e22, 1e23,
+                                -0.0, 4.35, 0.15, 1.005, 2.675};
+  for (int k = -320; k <= 308; ++k) {
+    double p = std::pow(10.0, k);
+    for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), 0.5 * p, 1.5 * p})
+      values.push_back(v);
+  }
+  // Exact binary halves of 15- and 16-digit integers.
+  std::mt19937_64 rng(99);
+  std::uniform_int_distribution<int64_t> big(100000000000000LL, 999999999999999LL);
+  for (int i = 0; i < 20000; ++i) {
+    int64_t n = big(rng);
+    values.push_back(static_cast<double>(n) + 0.5);
+    values.push_back((static_cast<double>(n) + 0.5) * std::ldexp(1.0, static_cast<int>(i % 40) - 20));
+  }
+  // Random decimals of every magnitude, as %.15e and %.16e and %.17e print them.
+  std::uniform_real_distribution<double> mant(1.0, 10.0);
+  std::uniform_int_distribution<int> expo(-310, 308);
+  for (int i = 0; i < 100000; ++i) {
+    char t[64];
+    std::snprintf(t, sizeof t, "%.*ee%d", 14 + i % 4, mant(rng), expo(rng));
+    values.push_back(std::strtod(t, nullptr));
+  }
+  for (double v : values) {
+    char b[40];
+    int n = jx_format_g15(v, b);
+    ASSERT_EQ(std::string(b), g15(v)) << "value " << std::hexfloat << v;
+    ASSERT_EQ(n, static_cast<int>(std::strlen(b)));
+  }
+}
+
+TEST(Text, WriterIntegersMatchPrintf) {
+  jxt::TempDir dir;
+  std::string path = dir.file("ints.txt");
+  std::vector<int64_t> values = {0, 1, -1, 9, 10, 99, 100, INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
+  std::mt19937_64 rng(5);
+  for (int i = 0; i < 50000; ++i) values.push_back(static_cast<int64_t>(rng()) >> (i % 64));
+  FILE* f = std::fopen(path.c_str(), "wb");
+  {
+    JxTextWriter out(f);
+    for (int64_t v : values) {
+      out.put_int(v);
+      out.put_char('\n');
+      out.put_g15(static_cast<double>(v) / 7.0);
+      out.put_char('\n');
+    }
+    ASSERT_TRUE(out.finish());
+  }
+  std::fclose(f);
+  std::string want;
+  for (int64_t v : values) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%lld\n%.15g\n", static_cast<long long>(v), static_cast<double>(v) / 7.0);
+    want += b;
+  }
+  EXPECT_EQ(jxt::read_file(path), want);
+}
+
+// The reader's in-place fast paths against scanf, token by token: a token
+// is accepted exactly when "%lli" / "%lf" convert all of it (and, for ints,
+// the value fits an int), with the value scanf gives; a refused token is
+// consumed and reported as malformed.  Tokens are spread over several
+// buffer refills with every kind of separator.
+TEST(Text, ReaderMatchesScanfTokenByToken) {
+  std::mt19937_64 rng(2024);
+  std::vector<std::string> ints = {"0", "-0", "+0", "7", "+7", "-7", "010", "-010", "0777", "08", "09",
+                                   "0x1F", "0X1f", "-0x10", "+0x0", "0x", "0xg", "2147483647",
+                                   "2147483648", "-2147483648", "-2147483649", "4294967296",
+                                   "99999999999", "00000000000000000000012", "1e3", "1.0", "12abc",
+                                   "--1", "+-1", "-", "+", "x", "017777777777", "020000000000",
+                                   "0x7fffffff", "0x80000000", "-0x80000000"};
+  std::uniform_int_distribution<int> len(1, 11);
+  for (int i = 0; i < 60000; ++i) {
+    std::string t;
+    if (i % 3 == 0) t += "-";
+    int n = len(rng);
+    for (int k = 0; k < n; ++k) t += static_cast<char>('0' + rng() % 10);
+    ints.push_back(t);
+  }
+  std::vector<std::string> reals = {"0", "-0", "+0", "-0.0", "+1.5", "1e10", "1E-10", "-3.25e+2", ".5",
+                                    "5.", "-.5e-3", "0x1p3", "-0x1.8p-1", "inf", "-Infinity", "nan",
+                                    "1e-320", "4.9e-324", "2e-324", "1e-400", "1.7976931348623157e308",
+                                    "1.7976931348623159e308", "1e400", "-1e400", "0.1", "007", "1e",
+                                    "1e+", "1..0", "+-1", "1,0", "e5", "--1", ".", "-", "+.e1", "1.0f"};
+  std::uniform_int_distribution<uint64_t> bits;
+  for (int i = 0; i < 60000; ++i) {
+    uint64_t b = bits(rng);
+    double v;
+    std::memcpy(&v, &b, 8);
+    if (std::isnan(v)) continue;
+    char t[64];
+    const char* forms[] = {"%.17g", "%.15e", "%.3f", "%a", "%+.16g"};
+    std::snprintf(t, sizeof t, forms[i % 5], i % 5 == 2 ? std::fmod(v, 1e6) : v);
+    reals.push_back(t);
+  }
+  const char* seps[] = {" ", "\n", "\t", "\r\n", "  \n\t ", "\f", "\v"};
+
+  for (bool real : {false, true}) {
+    const std::vector<std::string>& tokens = real ? reals : ints;
+    jxt::TempDir dir;
+    std::string path = dir.file("tokens.txt");
+    std::string text = "\n";
+    for (size_t i = 0; i < tokens.size(); ++i) text += tokens[i] + seps[i % 7];
+    // Whole rounds more, until the tokens cross several refills of the
+    // buffer.
+    while (text.size() < (size_t{5} << 20)) {
+      for (size_t i = 0; i < tokens.size(); ++i) text += tokens[i] + seps[(i + 3) % 7];
+    }
+    text += tokens[0];  // the last token ends the file
+    jxt::write_file(path, text);
+
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    JxTextReader in(f);
+    size_t k = 0;
+    for (;; ++k) {
+      const std::string& t = tokens[k % tokens.size()];
+      int want_status = -1;
+      long long want_int = 0;
+      double want_real = 0;
+      // strtod / strtoll with base 0 are the conversions of "%lf" / "%lli".
+      char* end = nullptr;
+      if (real) {
+        want_real = std::strtod(t.c_str(), &end);
+        if (end == t.c_str() + t.size() && !t.empty()) want_status = 1;
+      } else {
+        errno = 0;
+        want_int = std::strtoll(t.c_str(), &end, 0);
+        if (end == t.c_str() + t.size() && !t.empty() && errno == 0 && want_int >= INT32_MIN &&
+            want_int <= INT32_MAX)
+          want_status = 1;
+      }
+      if (want_status == 1) {
+        // and scanf agrees
+        double sr = 0;
+        long long si = 0;
+        if (real) {
+          ASSERT_EQ(std::sscanf(t.c_str(), "%lf", &sr), 1) << t;
+          ASSERT_TRUE(std::memcmp(&sr, &want_real, 8) == 0 || std::isnan(sr)) << t;
+        } else {
+          ASSERT_EQ(std::sscanf(t.c_str(), "%lli", &si), 1) << t;
+          ASSERT_EQ(si, want_int) << t;
+        }
+      }
+      int got_int = 0;
+      double got_real = 0;
+      int status = real ? in.next_double(got_real) : in.next_int(got_int);
+      if (status == 0) break;
+      ASSERT_EQ(status, want_status) << "token " << k << " '" << t << "'";
+      if (status == 1 && real) {
+        if (std::isnan(want_real))
+          ASSERT_TRUE(std::isnan(got_real)) << t;
+        else
+          ASSERT_EQ(std::memcmp(&got_real, &want_real, 8), 0) << t;
+      }
+      if (status == 1 && !real) ASSERT_EQ(got_int, want_int) << t;
+    }
+    std::fclose(f);
+    // Every token was seen: the padded rounds and the final one.
+    EXPECT_EQ(k % tokens.size(), 1u);
+    EXPECT_GT(k, tokens.size());
+  }
+}
+
+// A number split by the end of the reader's buffer is read whole.
+TEST(Text, ReaderNumbersAcrossTheBufferEnd) {
+  jxt::TempDir dir;
+  std::string path = dir.file("edge.txt");
+  for (int shift = 0; shift < 24; ++shift) {
+    std::string text((size_t{1} << 20) - 12 + shift, ' ');
+    text += "-123456789 0.000123456789012345e-3 077 -2147483648";
+    jxt::write_file(path, text);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    JxTextReader in(f);
+    int a = 0, c = 0, d = 0;
+    double b = 0;
+    ASSERT_EQ(in.next_int(a), 1) << shift;
+    ASSERT_EQ(in.next_double(b), 1) << shift;
+    ASSERT_EQ(in.next_int(c), 1) << shift;
+    ASSERT_EQ(in.next_int(d), 1) << shift;
+    EXPECT_EQ(a, -123456789);
+    EXPECT_EQ(b, 0.000123456789012345e-3);
+    EXPECT_EQ(c, 077);
+    EXPECT_EQ(d, INT32_MIN);
+    EXPECT_EQ(in.next_int(a), 0);
+    std::fclose(f);
+  }
 }
 
 }  // namespace

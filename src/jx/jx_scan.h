@@ -1,0 +1,18 @@
+// Fast passes over large flat int arrays (node numbers and IDs of whole
+// grids): range scans and renumbering.  Connectivity arrays of k nodes per
+// item are contiguous, so &conn[1][0] with count * k items is one flat run.
+#pragma once
+
+#include <cstdint>
+
+// Smallest and largest of a[0..n-1]; both are left unchanged when n <= 0.
+void jx_int_min_max(const int* a, int64_t n, int* lo, int* hi);
+
+// a[i] = map[a[i]] for every a[i] in 1..last; other values are kept.
+void jx_int_renumber(int* a, int64_t n, const int* map, int last);
+
+// map[a[i]] = value for every a[i] in 1..last.
+void jx_int_mark(const int* a, int64_t n, int* map, int last, int value);
+
+// True when map[i] == i for i in 1..n.
+bool jx_int_is_identity(const int* map, int64_t n);

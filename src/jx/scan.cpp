@@ -1,0 +1,90 @@
+// Fast passes over large flat int arrays.
+//
+// The range scan works on blocks of 16 ints held in vector registers
+// (compiler vector extensions, so it stays fast at any optimisation level
+// and on any x86-64); the gathers through a map are plain loops unrolled by
+// hand, their cost is the memory traffic.
+#include "jx/jx_scan.h"
+
+#include <cstring>
+
+namespace {
+
+// Four ints, one SSE register; comparisons give -1 (all bits set) or 0 per
+// lane.
+typedef int V4 __attribute__((vector_size(16)));
+
+inline V4 vmin(V4 a, V4 b) {
+  V4 m = a < b;
+  return (a & m) | (b & ~m);
+}
+inline V4 vmax(V4 a, V4 b) {
+  V4 m = a > b;
+  return (a & m) | (b & ~m);
+}
+
+inline V4 load(const int* p) {
+  V4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+void jx_int_min_max(const int* a, int64_t n, int* lo, int* hi) {
+  if (n <= 0) return;
+  int l = a[0], h = a[0];
+  int64_t i = 0;
+  if (n >= 16) {
+    // Four independent pairs of accumulators keep the pipeline busy.
+    V4 l0 = load(a), l1 = l0, l2 = l0, l3 = l0;
+    V4 h0 = l0, h1 = l0, h2 = l0, h3 = l0;
+    for (; i + 16 <= n; i += 16) {
+      V4 v0 = load(a + i), v1 = load(a + i + 4), v2 = load(a + i + 8), v3 = load(a + i + 12);
+      l0 = vmin(l0, v0); h0 = vmax(h0, v0);
+      l1 = vmin(l1, v1); h1 = vmax(h1, v1);
+      l2 = vmin(l2, v2); h2 = vmax(h2, v2);
+      l3 = vmin(l3, v3); h3 = vmax(h3, v3);
+    }
+    V4 vl = vmin(vmin(l0, l1), vmin(l2, l3));
+    V4 vh = vmax(vmax(h0, h1), vmax(h2, h3));
+    for (int k = 0; k < 4; ++k) {
+      l = vl[k] < l ? vl[k] : l;
+      h = vh[k] > h ? vh[k] : h;
+    }
+  }
+  for (; i < n; ++i) {
+    l = a[i] < l ? a[i] : l;
+    h = a[i] > h ? a[i] : h;
+  }
+  *lo = l;
+  *hi = h;
+}
+
+void jx_int_renumber(int* a, int64_t n, const int* map, int last) {
+  if (n <= 0 || last <= 0) return;
+  const unsigned top = static_cast<unsigned>(last);
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    int v0 = a[i], v1 = a[i + 1], v2 = a[i + 2], v3 = a[i + 3];
+    if (static_cast<unsigned>(v0 - 1) < top) a[i] = map[v0];
+    if (static_cast<unsigned>(v1 - 1) < top) a[i + 1] = map[v1];
+    if (static_cast<unsigned>(v2 - 1) < top) a[i + 2] = map[v2];
+    if (static_cast<unsigned>(v3 - 1) < top) a[i + 3] = map[v3];
+  }
+  for (; i < n; ++i)
+    if (static_cast<unsigned>(a[i] - 1) < top) a[i] = map[a[i]];
+}
+
+void jx_int_mark(const int* a, int64_t n, int* map, int last, int value) {
+  if (n <= 0 || last <= 0) return;
+  const unsigned top = static_cast<unsigned>(last);
+  for (int64_t i = 0; i < n; ++i)
+    if (static_cast<unsigned>(a[i] - 1) < top) map[a[i]] = value;
+}
+
+bool jx_int_is_identity(const int* map, int64_t n) {
+  for (int64_t i = 1; i <= n; ++i)
+    if (map[i] != i) return false;
+  return true;
+}
