@@ -15,7 +15,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SEEDS = {
     "fuzz_func": [("func/*.sfunc", 0), ("func/*.ufunc", 9)],
     "fuzz_ugrid": [
-        ("ugrid/*[!.][!b][!8].ugrid", 0),
+        ("ugrid/*.ugrid", 0), ("report/*.ugrid", 0), ("malformed/*.ugrid", 0),
         ("ugrid/*.b8.ugrid", 1), ("ugrid/*.lb8.ugrid", 2),
         ("ugrid/*.b4.ugrid", 3), ("ugrid/*.lb4.ugrid", 4),
         ("ugrid/*.r8.ugrid", 5), ("ugrid/*.lr8.ugrid", 6),
@@ -24,7 +24,8 @@ SEEDS = {
     "fuzz_surf": [("surf/*.surf", 0)],
     "fuzz_split": [("split/*.split", 0)],
     "fuzz_node": [("node/*.snode", 0), ("node/*.mnode", 1)],
-    "fuzz_grid2d": [("ugrid2d/*.ugrid", 0), ("bedge/*.bedge", 10)],
+    "fuzz_grid2d": [("ugrid2d/*.ugrid", 0), ("report2d/*.ugrid", 0), ("report2d/*.bedge", 10),
+                    ("report2d/*.mnode2d", 13)],
     "fuzz_args": [],
 }
 
@@ -36,8 +37,46 @@ EXTRA = {
 }
 
 
+# Seeds converted from fixtures with jx_convert (second argument of the
+# script): (fixture, output name, target, selector byte).
+CONVERTED = [
+    ("ugrid/mixed.ugrid", "mixed.b8.ugrid", "fuzz_ugrid", 1),
+    ("ugrid/mixed.ugrid", "mixed.lb8.ugrid", "fuzz_ugrid", 2),
+    ("ugrid/mixed.ugrid", "mixed.b4.ugrid", "fuzz_ugrid", 3),
+    ("ugrid/mixed.ugrid", "mixed.lb4.ugrid", "fuzz_ugrid", 4),
+    ("ugrid/mixed.ugrid", "mixed.r8.ugrid", "fuzz_ugrid", 5),
+    ("ugrid/mixed.ugrid", "mixed.lr8.ugrid", "fuzz_ugrid", 6),
+    ("ugrid/mixed.ugrid", "mixed.r4.ugrid", "fuzz_ugrid", 7),
+    ("ugrid/mixed.ugrid", "mixed.lr4.ugrid", "fuzz_ugrid", 8),
+    ("ugrid/surface_bnd.ugrid", "surface.lr8.ugrid", "fuzz_ugrid", 6),
+    ("ugrid/surface_bnd.ugrid", "surface.surf", "fuzz_surf", 0),
+    ("ugrid/mixed.ugrid", "mixed.surf", "fuzz_surf", 0),
+    ("split/block.split", "block.lb8.split", "fuzz_split", 2),
+    ("split/block.split", "block.r8.split", "fuzz_split", 3),
+]
+
+
+def convert_seeds(out, jx_convert):
+    import subprocess
+    import tempfile
+    data = os.path.join(ROOT, "tests", "data")
+    with tempfile.TemporaryDirectory() as tmp:
+        for n, (src, name, target, sel) in enumerate(CONVERTED):
+            dst = os.path.join(tmp, name)
+            r = subprocess.run([jx_convert, os.path.join(data, src), dst],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if r.returncode != 0 or not os.path.exists(dst):
+                continue
+            d = os.path.join(out, target)
+            os.makedirs(d, exist_ok=True)
+            with open(dst, "rb") as f, open(os.path.join(d, "conv%03d" % n), "wb") as g:
+                g.write(bytes([sel]) + f.read())
+
+
 def main():
     out = sys.argv[1]
+    if len(sys.argv) > 2:
+        convert_seeds(out, sys.argv[2])
     data = os.path.join(ROOT, "tests", "data")
     for target, rows in SEEDS.items():
         d = os.path.join(out, target)

@@ -24,7 +24,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-/usr/bin/python3 fuzz/make_seeds.py build-fuzz/seeds
+/usr/bin/python3 fuzz/make_seeds.py build-fuzz/seeds build-fuzz/src/jx_convert
 
 # Scratch files of the targets go to memory when possible.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
