@@ -46,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         // -br: boundary compaction prints the node line again, then the
         // quads are split before the separation.
         ReportCase{"surface.ugrid", {"surface.ugrid", "sep.ugrid", "-br", "-idr"},
-                   "surface_br_idr.txt"}));
+                   "surface_br_idr.txt"},
+        // A surface writer: element lines 0, Total Elements the element
+        // total, Nodes the nodes written.
+        ReportCase{"mixed_block.ugrid", {"mixed_block.ugrid", "vol.surf"}, "volume_to_surf.txt"}));
 
 // With the message switch off nothing at all is printed, not even a CPU
 // time.
