@@ -4,6 +4,7 @@
 // checks, malformed inputs, and round trips of a gmsh grid through every 2D
 // UGRID layout.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -167,6 +168,25 @@ TEST(Convert2DDriver, CompressedNamesUseTheDataFile) {
   EXPECT_EQ(jxt::lines(jxt::read_file(dir.file("out.ugrid")))[0], "4 0 1 0 0 0 0");
   EXPECT_EQ(jxt::read_file(dir.file("out.ugrid.bak")), "old\n");
   EXPECT_FALSE(jxt::file_exists(dir.file("out.ugrid.gz")));
+}
+
+// A full disk is a failed write, not a success.
+TEST(Convert2DDriver, WriteErrorsFailTheRun) {
+  jxt::TempDir dir;
+  jxt::write_file(dir.file("sq.ugrid"), golden("square.ugrid"));
+  jxt::write_file(dir.file("m.mnode2d"), golden("metric.mnode2d"));
+  ASSERT_EQ(symlink("/dev/full", dir.file("full.ugrid").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/full", dir.file("full.snode2d").c_str()), 0);
+  jxt::RunResult r = jxt::run_jx({"-2", "sq.ugrid", "full.ugrid"}, dir.path());
+  EXPECT_EQ(r.status, 612 & 255);
+  EXPECT_EQ(r.err,
+            "*** ERROR : error writing 2D UGRID grid file ***\n"
+            "*** ERROR 612 : error writing output grid file ***\n");
+  r = jxt::run_jx({"-2", "m.mnode2d", "full.snode2d"}, dir.path());
+  EXPECT_EQ(r.status, 613 & 255);
+  EXPECT_EQ(r.err,
+            "*** ERROR : error writing 2D SNODE source node data file ***\n"
+            "*** ERROR 613 : error writing output 2D node data file ***\n");
 }
 
 // Malformed inputs end with the family number and never crash.
