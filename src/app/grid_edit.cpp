@@ -103,7 +103,10 @@ int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_
   if (Number_of_Rm_Surf_IDs > 0 && Rm_Surf_IDs != nullptr && g.Surf_ID.present())
     remove_surf_ids(Number_of_Rm_Surf_IDs, Rm_Surf_IDs, g, map);
 
-  for (int n = 1; n <= N; ++n) map[n] = 0;
+  // A fresh big map is zero already unless the removal used it.
+  const bool removed_ids = Number_of_Rm_Surf_IDs > 0 && Rm_Surf_IDs != nullptr && g.Surf_ID.present();
+  if (removed_ids || !jx_alloc_zero_filled(map.data()))
+    for (int n = 1; n <= N; ++n) map[n] = 0;
 
   // Face kinds.
   const int T = g.Number_of_Surf_Trias;

@@ -11,7 +11,8 @@
 // Every block carries a small header in front of the caller's bytes that
 // records how it was obtained, so that jx_realloc and jx_free treat both
 // kinds alike.  The header keeps the caller's data 16-byte aligned (64-byte
-// aligned for big blocks).
+// aligned for big blocks).  A fresh mapping reads as zeros, so callers may
+// skip zero-filling it (jx_alloc_zero_filled).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -35,14 +36,16 @@ bool hook_fails() {
 
 constexpr uint64_t kSmallMagic = 0x4a58534d414c4c31ULL;  // block from malloc
 constexpr uint64_t kBigMagic = 0x4a58424947424c31ULL;    // block mapped directly
-constexpr size_t kSmallHeader = 16;
+constexpr size_t kSmallHeader = 32;
 constexpr size_t kBigHeader = 64;
 constexpr size_t kHuge = size_t{2} << 20;
 constexpr uint64_t kBigFrom = kHuge;
 
-// The two words just in front of the caller's bytes: the block's length
-// (malloc request or mapped length) and its kind.
+// The words just in front of the caller's bytes: whether the block is
+// still as the system gave it (big blocks only), the block's length (malloc
+// request or mapped length) and its kind.
 struct Tag {
+  uint64_t fresh;
   uint64_t length;
   uint64_t kind;
 };
@@ -110,7 +113,7 @@ void* map_big(uint64_t bytes) {
   if (tail > 0) ::munmap(reinterpret_cast<void*>(base + length), tail);
   prepare_mapping(reinterpret_cast<void*>(base), length);
   char* user = reinterpret_cast<char*>(base) + kBigHeader;
-  *tag_of(user) = {length, kBigMagic};
+  *tag_of(user) = {1, length, kBigMagic};
   return user;
 }
 
@@ -118,7 +121,7 @@ void* malloc_small(uint64_t bytes) {
   char* raw = static_cast<char*>(std::malloc(static_cast<size_t>(bytes) + kSmallHeader));
   if (!raw) return nullptr;
   char* user = raw + kSmallHeader;
-  *tag_of(user) = {bytes, kSmallMagic};
+  *tag_of(user) = {0, bytes, kSmallMagic};
   return user;
 }
 
@@ -155,6 +158,7 @@ void* resize_same_kind(void* user, uint64_t bytes) {
     if (moved == MAP_FAILED) return nullptr;
     char* u = static_cast<char*>(moved) + kBigHeader;
     tag_of(u)->length = length;
+    tag_of(u)->fresh = 0;
     return u;
   }
   if (bytes >= kBigFrom) return nullptr;
@@ -213,6 +217,12 @@ void* jx_realloc(int* err, void* old, uint64_t size) {
   std::memcpy(p, old, static_cast<size_t>(keep));
   release(old);
   return p;
+}
+
+bool jx_alloc_zero_filled(const void* block) {
+  if (!block) return false;
+  const Tag* t = tag_of(const_cast<void*>(block));
+  return t->kind == kBigMagic && t->fresh == 1;
 }
 
 void jx_free(void* block) {

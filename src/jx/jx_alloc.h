@@ -44,6 +44,12 @@ void* jx_realloc(int* err, void* old, uint64_t size);
 // Releases a block; null is ignored.
 void jx_free(void* block);
 
+// True when block (from jx_malloc) came from the system already filled
+// with zero bytes: a big block, fresh and never resized.  A caller that has
+// not written into it yet may skip setting it to zeros, which also leaves
+// its pages untouched until they are needed.
+bool jx_alloc_zero_filled(const void* block);
+
 // Test hook: when set above 0, the n-th following non-zero request fails
 // (1 = the next one).  Lets tests reach every 100nnn path without
 // exhausting memory.  0 switches it off.
@@ -108,6 +114,14 @@ class JxArray {
   // Sets every item to v.
   void fill(const T& v) {
     for (int64_t i = 0; i < n_; ++i) p_[i] = v;
+  }
+
+  // fill for an array that nothing has written into since alloc: skipped
+  // when v is all zero bytes and the block came zero-filled.
+  void fill_new(const T& v) {
+    static const T zero{};
+    if (p_ && std::memcmp(&v, &zero, sizeof(T)) == 0 && jx_alloc_zero_filled(p_)) return;
+    fill(v);
   }
 
   void release() {

@@ -16,9 +16,12 @@ constexpr size_t kMaxToken = 4096;
 // buffer (or the file ends first); longer numbers take the general path.
 constexpr size_t kFast = 128;
 
-inline bool is_space(char c) {
-  return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+// ' ' and '\t', '\n', '\v', '\f', '\r' (9 to 13), as isspace in the C locale.
+inline bool is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - 9) < 5; }
+
+// Bytes kept zero after the data in the reader's buffer: a zero byte ends
+// every scan, and whole 8-byte words can be loaded at any position.
+constexpr size_t kSlack = 16;
 }  // namespace
 
 bool jx_parse_int(std::string_view t, int& value) {
@@ -81,7 +84,7 @@ bool jx_parse_double(std::string_view t, double& value) {
 }
 
 JxTextReader::JxTextReader(FILE* file) : file_(file), cap_(kChunk) {
-  buf_ = static_cast<char*>(std::malloc(cap_));
+  buf_ = static_cast<char*>(std::calloc(cap_ + kSlack, 1));
   if (!buf_) cap_ = 0;
 }
 
@@ -96,6 +99,7 @@ bool JxTextReader::fill() {
   }
   if (end_ == cap_) return false;
   size_t n = std::fread(buf_ + end_, 1, cap_ - end_, file_);
+  std::memset(buf_ + end_ + n, 0, kSlack);
   if (n == 0) {
     eof_ = true;
     return false;
@@ -157,22 +161,59 @@ inline bool JxTextReader::ends_token(const char* p) const {
   return p < buf_ + end_ ? is_space(*p) : eof_;
 }
 
+namespace {
+
+// Number of leading decimal digits of the 8 bytes at p (first byte first).
+// A byte t = c ^ '0' is a digit when t < 10: t + 0x76 then keeps its high
+// bit clear and carries nothing into the next byte, so the lowest flagged
+// byte is the first non-digit.
+inline int leading_digits(uint64_t chunk) {
+  uint64_t t = chunk ^ 0x3030303030303030ULL;
+  uint64_t flags = ((t + 0x7676767676767676ULL) | t) & 0x8080808080808080ULL;
+  return flags ? __builtin_ctzll(flags) >> 3 : 8;
+}
+
+// Value of the first n (1..8) decimal digits of chunk: the digits are moved
+// to the top bytes (the bytes below become leading zeros) and combined in
+// pairs, quads and octets by multiplications.
+inline uint64_t digits_value(uint64_t chunk, int n) {
+  uint64_t v = chunk << (8 * (8 - n));
+  v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+}
+
+}  // namespace
+
 int JxTextReader::next_int(int& value) {
-  if (!skip_space()) return 0;
+  if (!buf_) return 0;
+  // Whitespace; the zero byte after the data stops the scan.
+  const char* p = buf_ + pos_;
+  while (is_space(*p)) ++p;
+  pos_ = static_cast<size_t>(p - buf_);
+  if (end_ - pos_ < kFast && !eof_) {
+    if (!skip_space()) return 0;
+    p = buf_ + pos_;
+  } else if (pos_ >= end_) {
+    return 0;
+  }
   // Fast path: a plain decimal number of at most 10 digits, not starting
   // with 0 (a leading 0 means octal or hexadecimal).
-  const char* p = buf_ + pos_;
-  const char* e = buf_ + end_;
   bool neg = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  if (p < e && *p >= '1' && *p <= '9') {
-    uint64_t v = static_cast<uint64_t>(*p++ - '0');
-    int digits = 1;
-    while (p < e && digits <= 10 && static_cast<unsigned>(*p - '0') < 10) {
-      v = v * 10 + static_cast<uint64_t>(*p++ - '0');
-      ++digits;
+  if (*p >= '1' && *p <= '9') {
+    uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    int n = leading_digits(chunk);
+    uint64_t v = digits_value(chunk, n);
+    p += n;
+    if (n == 8) {
+      // Up to two more digits.
+      for (int k = 0; k < 2 && static_cast<unsigned>(*p - '0') < 10; ++k, ++n)
+        v = v * 10 + static_cast<uint64_t>(*p++ - '0');
     }
-    if (digits <= 10 && ends_token(p) && v <= static_cast<uint64_t>(INT32_MAX) + (neg ? 1 : 0)) {
+    if (static_cast<unsigned>(*p - '0') >= 10 && ends_token(p) &&
+        v <= static_cast<uint64_t>(INT32_MAX) + (neg ? 1 : 0)) {
       value = neg ? static_cast<int>(-static_cast<int64_t>(v)) : static_cast<int>(v);
       pos_ = static_cast<size_t>(p - buf_);
       return 1;
@@ -253,6 +294,7 @@ bool JxTextReader::give_back() {
   }
   pos_ = end_ = 0;
   eof_ = false;
+  if (buf_) buf_[0] = '\0';  // the data always ends with a zero byte
   return true;
 }
 
@@ -307,6 +349,47 @@ bool scale_exact(uint64_t m, int e, int s, uint64_t* q, int* cmp) {
   return true;
 }
 
+// Decimal digits of an unsigned value, two at a time.
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline int count_digits(uint64_t v) {
+  int n = 1;
+  for (;;) {
+    if (v < 10) return n;
+    if (v < 100) return n + 1;
+    if (v < 1000) return n + 2;
+    if (v < 10000) return n + 3;
+    v /= 10000;
+    n += 4;
+  }
+}
+
+// Writes the n decimal digits of v ending at o + n, from the last pair.
+inline void put_digits(char* o, uint64_t v, int n) {
+  char* t = o + n;
+  while (v >= 100) {
+    unsigned r = static_cast<unsigned>(v % 100);
+    v /= 100;
+    t -= 2;
+    std::memcpy(t, kDigitPairs + 2 * r, 2);
+  }
+  if (v >= 10) {
+    t -= 2;
+    std::memcpy(t, kDigitPairs + 2 * v, 2);
+  } else {
+    *--t = static_cast<char>('0' + v);
+  }
+}
+
+char* put_unsigned(char* o, uint64_t v) {
+  int n = count_digits(v);
+  put_digits(o, v, n);
+  return o + n;
+}
+
 // "%.15g" of a finite, normal, non-zero |v| = m * 2^e with exact rounding
 // (halves to even, as printf does); -1 when the general path must do it.
 int g15_exact(bool negative, uint64_t m, int e, char* out) {
@@ -328,10 +411,7 @@ int g15_exact(bool negative, uint64_t m, int e, char* out) {
     ++e10;
   }
   char d[16];
-  for (int i = 14; i >= 0; --i) {
-    d[i] = static_cast<char>('0' + q % 10);
-    q /= 10;
-  }
+  put_digits(d, q, 15);
   int nd = 15;
   while (nd > 1 && d[nd - 1] == '0') --nd;
   char* o = out;
@@ -362,32 +442,6 @@ int g15_exact(bool negative, uint64_t m, int e, char* out) {
   }
   *o = '\0';
   return static_cast<int>(o - out);
-}
-
-// Decimal digits of an unsigned value, two at a time.
-const char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-char* put_unsigned(char* o, uint64_t v) {
-  char tmp[24];
-  char* t = tmp + sizeof tmp;
-  while (v >= 100) {
-    unsigned r = static_cast<unsigned>(v % 100);
-    v /= 100;
-    t -= 2;
-    std::memcpy(t, kDigitPairs + 2 * r, 2);
-  }
-  if (v >= 10) {
-    t -= 2;
-    std::memcpy(t, kDigitPairs + 2 * v, 2);
-  } else {
-    *--t = static_cast<char>('0' + v);
-  }
-  size_t n = static_cast<size_t>(tmp + sizeof tmp - t);
-  std::memcpy(o, t, n);
-  return o + n;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "jx/jx_message.h"
 #include "jx/jx_scan.h"
@@ -35,6 +36,21 @@ int largest_node(int count, const std::array<int, K>* conn) {
   for (int i = 1; i <= count; ++i)
     for (int n : conn[i]) m = std::max(m, n);
   return m;
+}
+
+// True when every bit of a[0..n-1] is 0 (stops at the first other value).
+bool all_zero_bits(const double* a, int64_t n) {
+  for (int64_t i = 0; i < n; i += 1024) {
+    const int64_t k = std::min<int64_t>(1024, n - i);
+    uint64_t any = 0;
+    for (int64_t j = 0; j < k; ++j) {
+      uint64_t b;
+      std::memcpy(&b, a + i + j, sizeof b);
+      any |= b;
+    }
+    if (any != 0) return false;
+  }
+  return true;
 }
 
 // Scans items for the 0-based test: true when an item whose smallest node
@@ -316,7 +332,8 @@ int jx3_order_bnd_nodes_first(int& Number_of_Bnd_Nodes, GridArrays& g) {
   }
   double* s = &scratch[0][0];
   for (JxArray<double>* a : {&g.BL_Thickness, &g.Initial_Normal_Spacing}) {
-    if (!a->present()) continue;
+    // An array of zeros (the usual case for volume grids) stays as it is.
+    if (!a->present() || all_zero_bits(a->data() + 1, N)) continue;
     for (int n = 1; n <= N; ++n) s[map[n]] = (*a)[n];
     for (int n = 1; n <= N; ++n) (*a)[n] = s[n];
   }

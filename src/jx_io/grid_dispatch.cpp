@@ -308,11 +308,13 @@ int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickne
                                       Surf_Reconnection_Flag_Flag, Vol_ID_Flag, g);
     if (result != 0) break;
     reader_result = 0;
-    g.BL_Thickness.fill(0.0);
-    g.Initial_Normal_Spacing.fill(0.0);
+    // Fresh big blocks are zero already: their pages stay untouched until a
+    // reader or a writer needs them.
+    g.BL_Thickness.fill_new(0.0);
+    g.Initial_Normal_Spacing.fill_new(0.0);
     g.Surf_Grid_BC_Flag.fill(1);
-    g.Surf_Reconnection_Flag.fill(0);
-    g.Vol_ID.fill(0);
+    g.Surf_Reconnection_Flag.fill_new(0);
+    g.Vol_ID.fill_new(0);
     // The readers set every surface ID; a defined value guards the rest.
     g.Surf_ID.fill(1);
   }
