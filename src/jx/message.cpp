@@ -176,6 +176,9 @@ void jx_date_time(char date[12], char time_text[9]) {
 int jx_backup_file(const char* file_name) {
   std::string bak = std::string(file_name) + ".bak";
   if (jx_file_exists(file_name, 0) != 0) return -1;
+  // Only regular files are copied: a device or a FIFO named as output has
+  // nothing to keep, and copying /dev/zero would never end.
+  if (jx_is_file(file_name) != 0) return -1;
 
   // Copy into a scratch name beside the backup, then rename it over the
   // backup: a failed copy never leaves a short .bak in place of a good one.

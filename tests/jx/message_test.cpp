@@ -147,14 +147,26 @@ TEST(Backup, CopiesAndReplacesEarlierBackup) {
 }
 
 TEST(Backup, FailedCopyKeepsOldBackup) {
-  // A directory can be opened but not read: the copy fails half way.
+  // The copy cannot replace the backup (a directory stands in its place):
+  // the old backup stays and no scratch copy is left behind.
   jxt::TempDir t;
-  const std::string d = t.file("out.ugrid");
-  ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
-  jxt::write_file(d + ".bak", "good old copy");
-  EXPECT_EQ(jx_backup_file(d.c_str()), -2);
-  EXPECT_EQ(jxt::read_file(d + ".bak"), "good old copy");
+  const std::string f = t.file("out.ugrid");
+  jxt::write_file(f, "new data");
+  ASSERT_EQ(::mkdir((f + ".bak").c_str(), 0755), 0);
+  jxt::write_file(f + ".bak/kept", "good old copy");
+  EXPECT_EQ(jx_backup_file(f.c_str()), -2);
+  EXPECT_EQ(jxt::read_file(f + ".bak/kept"), "good old copy");
   EXPECT_EQ(dir_entries(t.path()), (std::vector<std::string>{"out.ugrid", "out.ugrid.bak"}));
+}
+
+TEST(Backup, OnlyRegularFilesAreCopied) {
+  // A directory or a device named as output is not copied.
+  jxt::TempDir t;
+  const std::string d = t.file("dir.ugrid");
+  ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
+  EXPECT_EQ(jx_backup_file(d.c_str()), -1);
+  EXPECT_EQ(jx_backup_file("/dev/zero"), -1);
+  EXPECT_EQ(dir_entries(t.path()), (std::vector<std::string>{"dir.ugrid"}));
 }
 
 }  // namespace
