@@ -279,11 +279,12 @@ int jx3_keep_bnd_nodes(int Mode, int& Number_of_Bnd_Nodes, GridArrays& g, JxArra
 // ---------------------------------------------------------------------------
 // Surface nodes first
 
-int jx3_order_bnd_nodes_first(int& Number_of_Bnd_Nodes, GridArrays& g) {
+int jx3_order_bnd_nodes_first(int& Number_of_Bnd_Nodes, GridArrays& g, int Numbered_From_One) {
   // Grids numbered from 0: the first face or element (in face, then element
   // order) with a node number of 0 or below decides; exactly 0 shifts all.
   int m = 1;
-  (void)(first_not_positive(g.Number_of_Surf_Trias, g.Surf_Tria_Connectivity, &m) ||
+  (void)(Numbered_From_One == 1 ||
+         first_not_positive(g.Number_of_Surf_Trias, g.Surf_Tria_Connectivity, &m) ||
          first_not_positive(g.Number_of_Surf_Quads, g.Surf_Quad_Connectivity, &m) ||
          first_not_positive(g.Number_of_Vol_Tets, g.Vol_Tet_Connectivity, &m) ||
          first_not_positive(g.Number_of_Vol_Pents_5, g.Vol_Pent_5_Connectivity, &m) ||

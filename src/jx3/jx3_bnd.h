@@ -66,8 +66,11 @@ int jx3_keep_bnd_nodes(int Mode, int& Number_of_Bnd_Nodes, int Number_of_Nodes,
 // Number_of_Bnd_Nodes receives the number of surface nodes.
 // Reads/writes: all connectivity, Coordinates, BL_Thickness,
 //               Initial_Normal_Spacing.
+// Numbered_From_One = 1 tells that the caller has checked every node number
+// to lie in 1..Number_of_Nodes: the scan for a grid numbered from 0 is then
+// skipped.
 // Returns 0, 100314 (node map) or 100315 (scratch array).
-int jx3_order_bnd_nodes_first(int& Number_of_Bnd_Nodes, GridArrays& g);
+int jx3_order_bnd_nodes_first(int& Number_of_Bnd_Nodes, GridArrays& g, int Numbered_From_One = 0);
 
 // Splits every quad into two trias appended after the existing trias
 // (quad j gives faces T + 2j - 1 and T + 2j).

@@ -356,7 +356,7 @@ int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickne
   // Volume grids: numbered from 1, surface nodes first.
   if (element_total(g) > 0) {
     int Number_of_Bnd_Nodes = 0;
-    result = jx3_order_bnd_nodes_first(Number_of_Bnd_Nodes, g);
+    result = jx3_order_bnd_nodes_first(Number_of_Bnd_Nodes, g, from_one ? 1 : 0);
     if (result != 0) return result;
     // Renumbering a grid numbered from 1 only permutes its node numbers;
     // a grid shifted from 0 is checked again.
