@@ -27,7 +27,10 @@ SplitData make_entries(int n) {
   for (int i = 1; i <= n; ++i) {
     s.Split_Int_1[i] = 1000 * i + 1;
     s.Split_Int_2[i] = -(i % 7) - 1;
-    for (int k = 0; k < 9; ++k) s.Split_Int_9[i][k] = (i * 16777259 + k * 65599) ^ (k << 24);
+    for (int k = 0; k < 9; ++k) {
+      const uint32_t v = (static_cast<uint32_t>(i) * 16777259u + k * 65599u) ^ (uint32_t(k) << 24);
+      s.Split_Int_9[i][k] = static_cast<int>(v);
+    }
   }
   EXPECT_EQ(err, 0);
   return s;
