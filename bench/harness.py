@@ -50,7 +50,11 @@ SIZES = {
     "1M": [("tet", 55), ("mixed", 70)],
     "6M": [("tet", 100)],
 }
-SHEET = {"smoke": 20, "1M": 500, "6M": 1225}
+# Utility timings: (tet grid n, sheet m) at two sizes.  Both sizes are
+# chosen large enough that every work array of the utilities is a big block
+# (2 MiB and more), so that both pay the same kind of first-touch cost and
+# the ratio shows the growth of the work itself.
+UTIL_SIZES = {"smoke": [(6, 20), (8, 30)], "default": [(80, 750), (100, 1500)]}
 
 
 class Bench:
@@ -75,8 +79,9 @@ class Bench:
     def run_once(self, cmd, outputs):
         for o in outputs:
             for f in (o, o + ".bak"):
-                if os.path.exists(f):
-                    os.remove(f)
+                path = os.path.join(self.work, f)
+                if os.path.exists(path):
+                    os.remove(path)
         result = os.path.join(self.work, "run_result.txt")
         if os.path.exists(result):
             os.remove(result)
@@ -110,10 +115,12 @@ class Bench:
         return {k: (statistics.median(v), peaks[k], statistics.median(cpus[k])) if v else None
                 for k, v in times.items()}
 
-    def generate(self, kind, n):
+    def generate(self, kind, n, ascii=True):
         stem = "%s%d" % (kind, n)
         names = {"lb8": stem + ".lb8.ugrid", "ascii": stem + ".ugrid"}
-        for name in names.values():
+        for key, name in names.items():
+            if key == "ascii" and not ascii:
+                continue
             if not os.path.exists(os.path.join(self.work, name)):
                 r = subprocess.run([self.tool("gen_grid"), str(n), kind, name], cwd=self.work,
                                    capture_output=True, text=True)
@@ -305,19 +312,20 @@ def main():
     for grid, label, k, t, c, peak in floors:
         emit("| %s | %s | %s | %s | %s | %s |" % (grid, label, k, fmt(t), fmt(c), fmt(peak, 1)))
 
-    # Utilities at two sizes (the smallest and the largest size asked for;
-    # smoke: one tiny size twice, just to run them).
+    # Utilities at two sizes.
     emit()
-    emit("Utilities after reading (in process, median of %d runs):" % args.runs)
+    usizes = UTIL_SIZES["smoke" if args.smoke else "default"]
+    emit("Utilities after reading (in process, median of %d runs; volume utilities on the tet "
+         "grids n = %d and n = %d, surface utilities on sheets of %d^2 and %d^2 cells; size = "
+         "nodes + faces + elements, or faces):" % (args.runs, usizes[0][0], usizes[1][0],
+                                                  usizes[0][1], usizes[1][1]))
     emit()
     emit("| utility | complexity | size 1 | s | size 2 | s | size ratio | time ratio |")
     emit("|---|---|---|---|---|---|---|---|")
-    usizes = [sizes[0], sizes[-1]] if len(sizes) > 1 else [sizes[0], sizes[0]]
     results = []
-    for size in usizes:
-        kind, n = SIZES[size][0]
-        stem, names = B.generate(kind, n)
-        r = subprocess.run([B.tool("bench_utils"), names["lb8"], str(SHEET[size]), str(args.runs)],
+    for n, m in usizes:
+        stem, names = B.generate("tet", n, ascii=False)
+        r = subprocess.run([B.tool("bench_utils"), names["lb8"], str(m), str(args.runs)],
                            cwd=args.work, capture_output=True, text=True)
         if r.returncode != 0:
             B.failures.append("bench_utils: " + r.stderr.strip())

@@ -15,10 +15,10 @@ namespace {
 // 1..Number_of_Nodes are never used as an index (the read dispatch has
 // refused them already).
 template <class T>
-void mark_nodes(const JxArray<T>& conn, int count, int Number_of_Nodes, JxArray<int>& map) {
+void mark_nodes(const JxArray<T>& conn, int count, int Number_of_Nodes, JxArray<unsigned char>& used) {
   if (count <= 0 || !conn.present()) return;
-  jx_int_mark(conn[1].data(), static_cast<int64_t>(count) * static_cast<int64_t>(conn[1].size()),
-              map.data(), Number_of_Nodes, 1);
+  jx_byte_mark(conn[1].data(), static_cast<int64_t>(count) * static_cast<int64_t>(conn[1].size()),
+               used.data(), Number_of_Nodes);
 }
 
 template <class T>
@@ -72,10 +72,10 @@ void remove_surf_ids(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, GridArra
 // those kept before it) or dropped (count 0, volume IDs skipped).
 template <class T>
 void edit_kind(int keep_flag, int& count, const JxArray<T>& conn, GridArrays& g,
-               int64_t& read_at, int64_t& write_at, JxArray<int>& map) {
+               int64_t& read_at, int64_t& write_at, JxArray<unsigned char>& used) {
   const int n = count;
   if (keep_flag == 1) {
-    mark_nodes(conn, n, g.Number_of_Nodes, map);
+    mark_nodes(conn, n, g.Number_of_Nodes, used);
     if (g.Vol_ID.present())
       for (int i = 1; i <= n; ++i) g.Vol_ID[write_at + i] = g.Vol_ID[read_at + i];
     write_at += n;
@@ -93,8 +93,13 @@ int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_
   const int64_t faces = static_cast<int64_t>(g.Number_of_Surf_Trias) + g.Number_of_Surf_Quads;
   const int N = g.Number_of_Nodes;
   int err = 0;
+  // map: kept-face marks of the removal, then the new node numbers; used:
+  // one byte per node, set for the nodes of every kept face, element and
+  // edge.
   JxArray<int> map;
+  JxArray<unsigned char> used;
   map.alloc(&err, std::max<int64_t>(faces, N) + 1);
+  used.alloc(&err, static_cast<int64_t>(std::max(N, 0)) + 1);
   if (err > 0) {
     jx_error_message("*** ERROR 100620 : unable to allocate space for temporary map ***");
     return 1;
@@ -103,19 +108,17 @@ int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_
   if (Number_of_Rm_Surf_IDs > 0 && Rm_Surf_IDs != nullptr && g.Surf_ID.present())
     remove_surf_ids(Number_of_Rm_Surf_IDs, Rm_Surf_IDs, g, map);
 
-  // A fresh big map is zero already unless the removal used it.
-  const bool removed_ids = Number_of_Rm_Surf_IDs > 0 && Rm_Surf_IDs != nullptr && g.Surf_ID.present();
-  if (removed_ids || !jx_alloc_zero_filled(map.data()))
-    for (int n = 1; n <= N; ++n) map[n] = 0;
+  // A fresh big block is zero already.
+  if (!jx_alloc_zero_filled(used.data()) && N > 0) std::fill(used.data(), used.data() + N + 1, 0);
 
   // Face kinds.
   const int T = g.Number_of_Surf_Trias;
   if (Surf_Tria_Flag == 1)
-    mark_nodes(g.Surf_Tria_Connectivity, T, N, map);
+    mark_nodes(g.Surf_Tria_Connectivity, T, N, used);
   else
     g.Number_of_Surf_Trias = 0;
   if (Surf_Quad_Flag == 1) {
-    mark_nodes(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads, N, map);
+    mark_nodes(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads, N, used);
     if (g.Number_of_Surf_Trias == 0 && T > 0)
       for (int j = 1; j <= g.Number_of_Surf_Quads; ++j)
         move_face_values(g, j, static_cast<int64_t>(T) + j);
@@ -125,20 +128,26 @@ int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_
 
   // Element kinds, in the per-element order tets, pyramids, prisms, hexes.
   int64_t read_at = 0, write_at = 0;
-  edit_kind(Vol_Tet_Flag, g.Number_of_Vol_Tets, g.Vol_Tet_Connectivity, g, read_at, write_at, map);
+  edit_kind(Vol_Tet_Flag, g.Number_of_Vol_Tets, g.Vol_Tet_Connectivity, g, read_at, write_at, used);
   edit_kind(Vol_Pent_5_Flag, g.Number_of_Vol_Pents_5, g.Vol_Pent_5_Connectivity, g, read_at,
-            write_at, map);
+            write_at, used);
   edit_kind(Vol_Pent_6_Flag, g.Number_of_Vol_Pents_6, g.Vol_Pent_6_Connectivity, g, read_at,
-            write_at, map);
-  edit_kind(Vol_Hex_Flag, g.Number_of_Vol_Hexs, g.Vol_Hex_Connectivity, g, read_at, write_at, map);
+            write_at, used);
+  edit_kind(Vol_Hex_Flag, g.Number_of_Vol_Hexs, g.Vol_Hex_Connectivity, g, read_at, write_at, used);
 
   // Line edges keep their nodes and follow the renumbering.
-  mark_nodes(g.Surf_Edge_Connectivity, g.Number_of_Surf_Edges, N, map);
+  mark_nodes(g.Surf_Edge_Connectivity, g.Number_of_Surf_Edges, N, used);
 
-  // Node compaction in the old order.
-  int kept = 0;
-  for (int n = 1; n <= N; ++n) {
-    if (!map[n]) continue;
+  // Node compaction in the old order; nothing moves before the first node
+  // that no one uses.
+  int first_unused = 1;
+  while (first_unused <= N && used[first_unused]) ++first_unused;
+  int kept = first_unused - 1;
+  for (int n = first_unused; n <= N; ++n) {
+    if (!used[n]) {
+      map[n] = 0;
+      continue;
+    }
     map[n] = ++kept;
     if (kept == n) continue;
     g.Coordinates[kept] = g.Coordinates[n];
@@ -153,6 +162,7 @@ int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_
     return 0;
   }
 
+  for (int n = 1; n < first_unused; ++n) map[n] = n;
   renumber_nodes(g.Surf_Tria_Connectivity, g.Number_of_Surf_Trias, N, map);
   renumber_nodes(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads, N, map);
   renumber_nodes(g.Vol_Tet_Connectivity, g.Number_of_Vol_Tets, N, map);

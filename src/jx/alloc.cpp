@@ -1,12 +1,13 @@
 // Allocation wrappers: the only place that calls the platform allocator.
 //
-// Small blocks come from malloc.  Big blocks (2 MiB and more: the grid
-// arrays) are mapped directly and marked for transparent huge pages: on
-// virtual machines the first touch of every 4 KiB page is a costly fault,
-// and a grid of a few hundred MB would otherwise spend more time in page
-// faults than in reading and writing its data.  With huge pages one fault
-// maps 2 MiB.  Where the kernel gives no huge pages the mapping is
-// populated in one call instead of one fault per page.
+// Small blocks come from malloc.  Big blocks (256 KiB and more: the grid
+// arrays) are mapped directly: on virtual machines the first touch of every
+// 4 KiB page is a costly fault, and a grid of a few hundred MB would
+// otherwise spend more time in page faults than in reading and writing its
+// data.  The whole 2 MiB extents of a mapping are marked for transparent
+// huge pages (one fault maps 2 MiB); the pages of the rest are mapped in one
+// call when the block is made.  Where the kernel gives no huge pages the
+// whole mapping is populated that way.
 //
 // Every block carries a small header in front of the caller's bytes that
 // records how it was obtained, so that jx_realloc and jx_free treat both
@@ -39,7 +40,8 @@ constexpr uint64_t kBigMagic = 0x4a58424947424c31ULL;    // block mapped directl
 constexpr size_t kSmallHeader = 32;
 constexpr size_t kBigHeader = 64;
 constexpr size_t kHuge = size_t{2} << 20;
-constexpr uint64_t kBigFrom = kHuge;
+// Blocks from this size on are mapped directly.
+constexpr uint64_t kBigFrom = uint64_t{256} << 10;
 
 // The words just in front of the caller's bytes: whether the block is
 // still as the system gave it (big blocks only), the block's length (malloc
@@ -80,21 +82,30 @@ bool huge_pages_available() {
   return state == 1;
 }
 
-// Asks for cheap first touches of a fresh mapping (best effort: failures
-// only cost speed).
-void prepare_mapping(void* base, size_t length) {
+// Maps the pages of a range in one call, without a fault per page.
+void populate(char* from, size_t length) {
+#ifdef MADV_POPULATE_WRITE
+  if (length > 0) ::madvise(from, length, MADV_POPULATE_WRITE);
+#else
+  (void)from;
+  (void)length;
+#endif
+}
+
+// Asks for cheap first touches of a fresh mapping starting on a 2 MiB
+// boundary (best effort: failures only cost speed).  Its whole 2 MiB
+// extents are backed by huge pages when first touched; the rest (all of a
+// mapping below 2 MiB) is populated at once.
+void prepare_mapping(char* base, size_t length) {
 #ifdef MADV_HUGEPAGE
   if (huge_pages_available()) {
     ::madvise(base, length, MADV_HUGEPAGE);
+    size_t huge = length / kHuge * kHuge;
+    populate(base + huge, length - huge);
     return;
   }
 #endif
-#ifdef MADV_POPULATE_WRITE
-  ::madvise(base, length, MADV_POPULATE_WRITE);
-#else
-  (void)base;
-  (void)length;
-#endif
+  populate(base, length);
 }
 
 // A mapping of at least bytes + header, its start aligned to 2 MiB so that
@@ -111,7 +122,7 @@ void* map_big(uint64_t bytes) {
   size_t tail = span - head - length;
   if (head > 0) ::munmap(raw, head);
   if (tail > 0) ::munmap(reinterpret_cast<void*>(base + length), tail);
-  prepare_mapping(reinterpret_cast<void*>(base), length);
+  prepare_mapping(reinterpret_cast<char*>(base), length);
   char* user = reinterpret_cast<char*>(base) + kBigHeader;
   *tag_of(user) = {1, length, kBigMagic};
   return user;

@@ -5,6 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -104,27 +108,55 @@ inline V4u swap_lanes32(V4u v) {
   return (v << 24) | ((v << 8) & 0x00ff0000u) | ((v >> 8) & 0x0000ff00u) | (v >> 24);
 }
 
-// Byte-reverses count items of 4 (wide false) or 8 (wide true) bytes.
-void swap_vector(unsigned char* p, size_t count, bool wide) {
+#if defined(__x86_64__) || defined(__i386__)
+// One byte shuffle per 16 bytes where the processor has SSSE3 (nearly all
+// x86-64 processors in use; checked at run time).
+__attribute__((target("ssse3"))) size_t swap_shuffle(unsigned char* dst, const unsigned char* src,
+                                                     size_t bytes, bool wide) {
+  const __m128i order = wide ? _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8)
+                             : _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_shuffle_epi8(a, order));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), _mm_shuffle_epi8(b, order));
+  }
+  return i;
+}
+
+bool has_ssse3() {
+  static const bool yes = __builtin_cpu_supports("ssse3");
+  return yes;
+}
+#endif
+
+// Byte-reverses count items of 4 (wide false) or 8 (wide true) bytes from
+// src into dst (which may be src itself).
+void swap_vector(unsigned char* dst, const unsigned char* src, size_t count, bool wide) {
   size_t bytes = count * (wide ? 8 : 4);
   size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (has_ssse3()) i = swap_shuffle(dst, src, bytes, wide);
+#endif
   for (; i + 16 <= bytes; i += 16) {
     V4u v;
-    std::memcpy(&v, p + i, 16);
+    std::memcpy(&v, src + i, 16);
     v = swap_lanes32(v);
     if (wide) {
       V2u w;
       std::memcpy(&w, &v, 16);
       w = (w << 32) | (w >> 32);
-      std::memcpy(p + i, &w, 16);
+      std::memcpy(dst + i, &w, 16);
     } else {
-      std::memcpy(p + i, &v, 16);
+      std::memcpy(dst + i, &v, 16);
     }
   }
+  if (dst != src) std::memcpy(dst + i, src + i, bytes - i);
   if (wide)
-    swap_items<uint64_t, bswap64>(p + i, (bytes - i) / 8);
+    swap_items<uint64_t, bswap64>(dst + i, (bytes - i) / 8);
   else
-    swap_items<uint32_t, bswap32>(p + i, (bytes - i) / 4);
+    swap_items<uint32_t, bswap32>(dst + i, (bytes - i) / 4);
 }
 
 
@@ -259,8 +291,8 @@ void jx_swap_bytes(void* buffer, size_t item_size, size_t count) {
   unsigned char* p = static_cast<unsigned char*>(buffer);
   switch (item_size) {
     case 2: swap_items<uint16_t, bswap16>(p, count); return;
-    case 4: swap_vector(p, count, false); return;
-    case 8: swap_vector(p, count, true); return;
+    case 4: swap_vector(p, p, count, false); return;
+    case 8: swap_vector(p, p, count, true); return;
     default:
       for (size_t i = 0; i < count; ++i, p += item_size) {
         unsigned char* a = p;
@@ -323,8 +355,13 @@ size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* strea
   size_t done = 0;
   while (done < count) {
     size_t n = count - done < per_block ? count - done : per_block;
-    std::memcpy(block, p, n * item_size);
-    jx_swap_bytes(block, item_size, n);
+    if (item_size == 4 || item_size == 8) {
+      // Swapped on the way into the block: one pass over the data.
+      swap_vector(block, p, n, item_size == 8);
+    } else {
+      std::memcpy(block, p, n * item_size);
+      jx_swap_bytes(block, item_size, n);
+    }
     size_t w = std::fwrite(block, item_size, n, stream);
     done += w;
     p += n * item_size;

@@ -14,5 +14,9 @@ void jx_int_renumber(int* a, int64_t n, const int* map, int last);
 // map[a[i]] = value for every a[i] in 1..last.
 void jx_int_mark(const int* a, int64_t n, int* map, int last, int value);
 
+// used[a[i]] = 1 for every a[i] in 1..last (a byte per node keeps the
+// marks in cache).
+void jx_byte_mark(const int* a, int64_t n, unsigned char* used, int last);
+
 // True when map[i] == i for i in 1..n.
 bool jx_int_is_identity(const int* map, int64_t n);

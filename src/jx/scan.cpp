@@ -83,6 +83,21 @@ void jx_int_mark(const int* a, int64_t n, int* map, int last, int value) {
     if (static_cast<unsigned>(a[i] - 1) < top) map[a[i]] = value;
 }
 
+void jx_byte_mark(const int* a, int64_t n, unsigned char* used, int last) {
+  if (n <= 0 || last <= 0) return;
+  const unsigned top = static_cast<unsigned>(last);
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    int v0 = a[i], v1 = a[i + 1], v2 = a[i + 2], v3 = a[i + 3];
+    if (static_cast<unsigned>(v0 - 1) < top) used[v0] = 1;
+    if (static_cast<unsigned>(v1 - 1) < top) used[v1] = 1;
+    if (static_cast<unsigned>(v2 - 1) < top) used[v2] = 1;
+    if (static_cast<unsigned>(v3 - 1) < top) used[v3] = 1;
+  }
+  for (; i < n; ++i)
+    if (static_cast<unsigned>(a[i] - 1) < top) used[a[i]] = 1;
+}
+
 bool jx_int_is_identity(const int* map, int64_t n) {
   for (int64_t i = 1; i <= n; ++i)
     if (map[i] != i) return false;

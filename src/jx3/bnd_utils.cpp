@@ -291,15 +291,13 @@ int jx3_order_bnd_nodes_first(int& Number_of_Bnd_Nodes, GridArrays& g, int Numbe
          first_not_positive(g.Number_of_Vol_Pents_6, g.Vol_Pent_6_Connectivity, &m) ||
          first_not_positive(g.Number_of_Vol_Hexs, g.Vol_Hex_Connectivity, &m));
 
-  // Work arrays before anything changes: the coordinates are scattered into
-  // a second block that then takes their place; the old block serves as the
-  // scratch of the per-node doubles.
+  // Work arrays before anything changes.
   JxArray<int> map;
   int B = 0;
   int err = 0;
-  JxArray<Dbl3> scratch;
+  JxArray<double> scratch;
   const int N = std::max(g.Number_of_Nodes, 0);
-  scratch.alloc(&err, std::max<int64_t>(static_cast<int64_t>(N) + 1, g.Coordinates.size()));
+  scratch.alloc(&err, static_cast<int64_t>(N) + 1);
   if (err > 0) {
     jx_error_message("*** ERROR 100315 : unable to allocate required memory ***");
     return 100315;
@@ -321,22 +319,39 @@ int jx3_order_bnd_nodes_first(int& Number_of_Bnd_Nodes, GridArrays& g, int Numbe
 
   if (jx_int_is_identity(map.data(), N)) return 0;
 
-  // Permute the per-node data.
+  // Permute the per-node data.  The map is a stable partition: surface
+  // node n goes to its rank map[n] <= n among the surface nodes, any other
+  // node to map[n] >= n.  So the surface entries are set aside in the
+  // scratch array, the others moved up from the last node down (a target
+  // never holds an entry still to be moved), and the surface entries put in
+  // front: one sequential pass.  When the surface entries do not fit the
+  // scratch array, the entries are scattered through it one double at a
+  // time instead.
+  double* s = scratch.data();
   if (g.Coordinates.present()) {
-    Dbl3* to = scratch.data();
-    const Dbl3* from = g.Coordinates.data();
-    for (int n = 1; n <= N; ++n) to[map[n]] = from[n];
-    // Entries beyond the nodes go along unchanged.
-    to[0] = from[0];
-    for (int64_t n = static_cast<int64_t>(N) + 1; n < g.Coordinates.size(); ++n) to[n] = from[n];
-    std::swap(scratch, g.Coordinates);
+    Dbl3* x = g.Coordinates.data();
+    if (3 * static_cast<int64_t>(B) <= static_cast<int64_t>(N)) {
+      for (int n = 1; n <= N; ++n)
+        if (map[n] <= B) std::memcpy(s + 3 * static_cast<int64_t>(map[n] - 1), &x[n], sizeof(Dbl3));
+      for (int n = N; n >= 1; --n)
+        if (map[n] > B) x[map[n]] = x[n];
+      std::memcpy(&x[1], s, static_cast<size_t>(B) * sizeof(Dbl3));
+    } else {
+      for (int k = 0; k < 3; ++k) {
+        for (int n = 1; n <= N; ++n) s[map[n]] = x[n][k];
+        for (int n = 1; n <= N; ++n) x[n][k] = s[n];
+      }
+    }
   }
-  double* s = &scratch[0][0];
   for (JxArray<double>* a : {&g.BL_Thickness, &g.Initial_Normal_Spacing}) {
     // An array of zeros (the usual case for volume grids) stays as it is.
     if (!a->present() || all_zero_bits(a->data() + 1, N)) continue;
-    for (int n = 1; n <= N; ++n) s[map[n]] = (*a)[n];
-    for (int n = 1; n <= N; ++n) (*a)[n] = s[n];
+    double* v = a->data();
+    for (int n = 1; n <= N; ++n)
+      if (map[n] <= B) s[map[n] - 1] = v[n];
+    for (int n = N; n >= 1; --n)
+      if (map[n] > B) v[map[n]] = v[n];
+    std::memcpy(v + 1, s, static_cast<size_t>(B) * sizeof(double));
   }
 
   renumber(g.Number_of_Surf_Trias, g.Surf_Tria_Connectivity, map.data(), N);

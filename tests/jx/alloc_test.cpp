@@ -102,9 +102,9 @@ TEST(Alloc, ArrayResizeFailureKeepsItems) {
   EXPECT_FALSE(big.present());
 }
 
-// Blocks of 2 MiB and more are mapped directly: resizes within that kind,
-// across the 2 MiB border in both directions and failed resizes all keep
-// the leading bytes; the failure hook reaches them too.
+// Blocks of 256 KiB and more are mapped directly: resizes within that kind,
+// across the border in both directions and failed resizes all keep the
+// leading bytes; the failure hook reaches them too.
 TEST(Alloc, BigBlocksKeepContentsAcrossResizes) {
   HookGuard g;
   int err = 0;
@@ -122,7 +122,7 @@ TEST(Alloc, BigBlocksKeepContentsAcrossResizes) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
   fill(p, 3 * MiB);
   // Grow big to big, shrink big to big, shrink big to small, grow small to big.
-  const uint64_t steps[] = {40 * MiB, 5 * MiB + 3, MiB - 5, 9 * MiB};
+  const uint64_t steps[] = {40 * MiB, 5 * MiB + 3, MiB - 5, 100000, 9 * MiB, 300000};
   uint64_t valid = 3 * MiB;
   for (uint64_t size : steps) {
     auto* q = static_cast<unsigned char*>(jx_realloc(&err, p, size));
