@@ -1,4 +1,6 @@
 // Fast text scanning and printing for the ASCII file layouts.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -84,6 +86,13 @@ bool jx_parse_double(std::string_view t, double& value) {
 }
 
 JxTextReader::JxTextReader(FILE* file) : file_(file), cap_(kChunk) {
+  // A small file gets a buffer of its own size (never below twice the
+  // longest token kept whole), so that reading many small files does not
+  // pay for a large buffer each time.
+  struct stat st{};
+  if (file && ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+      static_cast<uint64_t>(st.st_size) + 1 < kChunk)
+    cap_ = std::max<size_t>(static_cast<size_t>(st.st_size) + 1, 2 * kMaxToken);
   buf_ = static_cast<char*>(std::calloc(cap_ + kSlack, 1));
   if (!buf_) cap_ = 0;
 }

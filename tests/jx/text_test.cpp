@@ -322,3 +322,33 @@ TEST(Text, ReaderNumbersAcrossTheBufferEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Text, SmallFileWithLongTokens) {
+  // Small files get a buffer of their own size: tokens longer than the
+  // kept head and tokens ending the file still come out whole.
+  jxt::TempDir dir;
+  for (size_t tail : {10, 5000, 9000}) {
+    std::string path = dir.file("s.txt");
+    jxt::write_file(path, "7 " + std::string(tail, 'z') + " 42 -3");
+    FILE* f = std::fopen(path.c_str(), "rb");
+    JxTextReader in(f);
+    int a = 0, b = 0, c = 0;
+    std::string_view w;
+    ASSERT_TRUE(in.read_int(a));
+    ASSERT_TRUE(in.read_word(w));
+    EXPECT_GE(w.size(), std::min<size_t>(tail, 4096));
+    EXPECT_LE(w.size(), tail);
+    EXPECT_EQ(w.find_first_not_of('z'), std::string_view::npos);
+    ASSERT_TRUE(in.read_int(b));
+    ASSERT_TRUE(in.read_int(c));
+    EXPECT_EQ(a, 7);
+    EXPECT_EQ(b, 42);
+    EXPECT_EQ(c, -3);
+    EXPECT_TRUE(in.at_end());
+    std::fclose(f);
+  }
+}
+
+}  // namespace
