@@ -97,7 +97,9 @@ void round_trip(const std::string& ascii, const std::vector<std::string>& option
       std::string bytes = jxt::read_file(d.file(mid));
       ASSERT_GE(bytes.size(), 32u);
       EXPECT_EQ(read_u32(bytes, l.header_at, l.big_endian), static_cast<uint32_t>(a.nodes)) << mid;
-      if (l.header_at == 4) EXPECT_EQ(read_u32(bytes, 0, l.big_endian), 28u) << mid;
+      if (l.header_at == 4) {
+        EXPECT_EQ(read_u32(bytes, 0, l.big_endian), 28u) << mid;
+      }
     }
     args = {mid, "back.ugrid"};
     args.insert(args.end(), options.begin(), options.end());

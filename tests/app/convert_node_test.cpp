@@ -138,7 +138,11 @@ TEST(ConvertNode, Failures) {
     if (c.text) jxt::write_file(d.file(c.input), c.text);
     jxt::RunResult r = jxt::run_jx({c.input, c.output}, d.path());
     EXPECT_EQ(r.status, jx_exit_status(c.status));
-    if (c.err) EXPECT_EQ(r.err, c.err);
-    if (c.status != 616) EXPECT_FALSE(jxt::file_exists(d.file(c.output)));
+    if (c.err) {
+      EXPECT_EQ(r.err, c.err);
+    }
+    if (c.status != 616) {
+      EXPECT_FALSE(jxt::file_exists(d.file(c.output)));
+    }
   }
 }

@@ -63,19 +63,6 @@ Converted convert_example(std::vector<std::string> options) {
   return convert(jxt::read_file(jxt::example_grid()), options);
 }
 
-std::vector<std::vector<int>> faces_with_ids(const UgridText& u) {
-  std::vector<std::vector<int>> f;
-  for (int i = 0; i < u.trias; ++i) {
-    f.push_back(u.tria[i]);
-    f.back().push_back(u.surf_id[i]);
-  }
-  for (int j = 0; j < u.quads; ++j) {
-    f.push_back(u.quad[j]);
-    f.back().push_back(u.surf_id[u.trias + j]);
-  }
-  return f;
-}
-
 // Every node of the grid is used by a face or an element.
 bool all_nodes_used(const UgridText& u) {
   std::set<int> used;

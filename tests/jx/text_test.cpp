@@ -287,7 +287,9 @@ TEST(Text, ReaderMatchesScanfTokenByToken) {
         else
           ASSERT_EQ(std::memcmp(&got_real, &want_real, 8), 0) << t;
       }
-      if (status == 1 && !real) ASSERT_EQ(got_int, want_int) << t;
+      if (status == 1 && !real) {
+        ASSERT_EQ(got_int, want_int) << t;
+      }
     }
     std::fclose(f);
     // Every token was seen: the padded rounds and the final one.
