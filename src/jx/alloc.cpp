@@ -5,18 +5,20 @@
 // 4 KiB page is a costly fault, and a grid of a few hundred MB would
 // otherwise spend more time in page faults than in reading and writing its
 // data.  The whole 2 MiB extents of a mapping are marked for transparent
-// huge pages (one fault maps 2 MiB); the pages of the rest are mapped in one
-// call when the block is made.  Where the kernel gives no huge pages the
-// whole mapping is populated that way.
+// huge pages (one fault maps 2 MiB); the pages of the rest of a block of
+// 2 MiB or more are mapped in one call when the block is made.  Where the
+// kernel gives no huge pages the whole mapping is populated that way.
 //
 // Every block carries a small header in front of the caller's bytes that
 // records how it was obtained, so that jx_realloc and jx_free treat both
 // kinds alike.  The header keeps the caller's data 16-byte aligned (64-byte
 // aligned for big blocks).  A fresh mapping reads as zeros, so callers may
 // skip zero-filling it (jx_alloc_zero_filled).
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -100,8 +102,13 @@ void prepare_mapping(char* base, size_t length) {
 #ifdef MADV_HUGEPAGE
   if (huge_pages_available()) {
     ::madvise(base, length, MADV_HUGEPAGE);
+    // The rest after the last whole 2 MiB extent of an array of at least
+    // 2 MiB.  Smaller blocks are left to fault page by page: they are
+    // often never touched (per-node arrays of volume grids), and a
+    // populated page costs its first touch all the same on virtual
+    // machines.
     size_t huge = length / kHuge * kHuge;
-    populate(base + huge, length - huge);
+    if (huge > 0) populate(base + huge, length - huge);
     return;
   }
 #endif
@@ -228,6 +235,57 @@ void* jx_realloc(int* err, void* old, uint64_t size) {
   std::memcpy(p, old, static_cast<size_t>(keep));
   release(old);
   return p;
+}
+
+namespace {
+
+bool bytes_zero(const unsigned char* p, size_t n) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    any |= w;
+    if ((i & 4095) == 4088 && any) return false;
+  }
+  for (; i < n; ++i) any |= p[i];
+  return any == 0;
+}
+
+}  // namespace
+
+bool jx_alloc_all_zero(const void* data, int64_t bytes) {
+  if (!data || bytes <= 0) return true;
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  const size_t n = static_cast<size_t>(bytes);
+  const size_t page = page_size();
+  // The page table says which pages were ever touched: a page neither
+  // present nor swapped out is zero.  /proc/self/pagemap has one 8-byte
+  // entry per page (bit 63 present, bit 62 swapped).
+  int fd = n >= 64 * page ? ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC) : -1;
+  if (fd < 0) return bytes_zero(p, n);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(p) / page;
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + n - 1) / page;
+  bool zero = true;
+  uint64_t entries[512];
+  for (uintptr_t pg = first; pg <= last && zero;) {
+    size_t k = static_cast<size_t>(std::min<uintptr_t>(512, last - pg + 1));
+    ssize_t got = ::pread(fd, entries, k * 8, static_cast<off_t>(pg * 8));
+    if (got != static_cast<ssize_t>(k * 8)) {
+      // No page table to ask: read the rest.
+      const unsigned char* from = std::max(p, reinterpret_cast<const unsigned char*>(pg * page));
+      zero = bytes_zero(from, static_cast<size_t>(p + n - from));
+      break;
+    }
+    for (size_t j = 0; j < k && zero; ++j, ++pg) {
+      if ((entries[j] >> 62) == 0) continue;  // never touched
+      const unsigned char* a = std::max(p, reinterpret_cast<const unsigned char*>(pg * page));
+      const unsigned char* b = std::min(p + n, reinterpret_cast<const unsigned char*>((pg + 1) * page));
+      zero = bytes_zero(a, static_cast<size_t>(b - a));
+    }
+  }
+  ::close(fd);
+  return zero;
 }
 
 bool jx_alloc_zero_filled(const void* block) {

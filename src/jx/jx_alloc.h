@@ -50,6 +50,12 @@ void jx_free(void* block);
 // its pages untouched until they are needed.
 bool jx_alloc_zero_filled(const void* block);
 
+// True when the bytes data[0..bytes-1] are all zero bits.  Pages of the
+// process that were never touched are known to be zero without reading
+// them (reading would map and clear them), so for a big array that no one
+// has written the answer costs next to nothing.
+bool jx_alloc_all_zero(const void* data, int64_t bytes);
+
 // Test hook: when set above 0, the n-th following non-zero request fails
 // (1 = the next one).  Lets tests reach every 100nnn path without
 // exhausting memory.  0 switches it off.

@@ -38,21 +38,6 @@ int largest_node(int count, const std::array<int, K>* conn) {
   return m;
 }
 
-// True when every bit of a[0..n-1] is 0 (stops at the first other value).
-bool all_zero_bits(const double* a, int64_t n) {
-  for (int64_t i = 0; i < n; i += 1024) {
-    const int64_t k = std::min<int64_t>(1024, n - i);
-    uint64_t any = 0;
-    for (int64_t j = 0; j < k; ++j) {
-      uint64_t b;
-      std::memcpy(&b, a + i + j, sizeof b);
-      any |= b;
-    }
-    if (any != 0) return false;
-  }
-  return true;
-}
-
 // Scans items for the 0-based test: true when an item whose smallest node
 // number (taken as at most 1) is not above 0 was met; its value goes to *m.
 template <size_t K>
@@ -173,7 +158,7 @@ int surface_node_map(int Mode, int& Number_of_Bnd_Nodes, int Number_of_Nodes,
     jx_error_message("*** ERROR 100314 : unable to allocate required memory ***");
     return 100314;
   }
-  std::fill(Map.data(), Map.data() + N + 1, 0);
+  if (!jx_alloc_zero_filled(Map.data())) std::fill(Map.data(), Map.data() + N + 1, 0);
   for (int i = 1; i <= T; ++i)
     for (int n : tria[i])
       if (in_range(n, N)) Map[n] = 1;
@@ -345,7 +330,9 @@ int jx3_order_bnd_nodes_first(int& Number_of_Bnd_Nodes, GridArrays& g, int Numbe
   }
   for (JxArray<double>* a : {&g.BL_Thickness, &g.Initial_Normal_Spacing}) {
     // An array of zeros (the usual case for volume grids) stays as it is.
-    if (!a->present() || all_zero_bits(a->data() + 1, N)) continue;
+    if (!a->present() ||
+        jx_alloc_all_zero(a->data() + 1, static_cast<int64_t>(N) * static_cast<int64_t>(sizeof(double))))
+      continue;
     double* v = a->data();
     for (int n = 1; n <= N; ++n)
       if (map[n] <= B) s[map[n] - 1] = v[n];
