@@ -156,4 +156,42 @@ TEST(Alloc, BigBlocksKeepContentsAcrossResizes) {
   EXPECT_EQ(err, 2);
 }
 
+// The zero test of the allocation layer answers for touched and untouched
+// pages alike, and the zero-filled mark holds only for fresh big blocks.
+TEST(Alloc, ZeroTestsSeeEveryWrite) {
+  int err = 0;
+  const int64_t size = int64_t{9} << 20;
+  auto* p = static_cast<unsigned char*>(jx_malloc(&err, size));
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(jx_alloc_zero_filled(p));
+  EXPECT_TRUE(jx_alloc_all_zero(p, size));
+  // A write anywhere is seen: in the first page, deep in an untouched
+  // 2 MiB extent, in the last byte.
+  for (int64_t at : {int64_t{0}, int64_t{5} << 20, size - 1}) {
+    p[at] = 1;
+    EXPECT_FALSE(jx_alloc_all_zero(p, size)) << at;
+    EXPECT_TRUE(jx_alloc_all_zero(p + at + 1, size - at - 1)) << at;
+    p[at] = 0;
+    EXPECT_TRUE(jx_alloc_all_zero(p, size)) << at;
+  }
+  // Negative zero is not all zero bits.
+  double minus_zero = -0.0;
+  std::memcpy(p + 4096 * 3, &minus_zero, sizeof minus_zero);
+  EXPECT_FALSE(jx_alloc_all_zero(p, size));
+  // A resized block is not fresh any more; a small one never is.
+  p = static_cast<unsigned char*>(jx_realloc(&err, p, static_cast<uint64_t>(size) * 2));
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(jx_alloc_zero_filled(p));
+  jx_free(p);
+  auto* q = static_cast<unsigned char*>(jx_malloc(&err, 100));
+  ASSERT_NE(q, nullptr);
+  EXPECT_FALSE(jx_alloc_zero_filled(q));
+  std::memset(q, 0, 100);
+  EXPECT_TRUE(jx_alloc_all_zero(q, 100));
+  q[99] = 7;
+  EXPECT_FALSE(jx_alloc_all_zero(q, 100));
+  jx_free(q);
+  EXPECT_EQ(err, 0);
+}
+
 }  // namespace
