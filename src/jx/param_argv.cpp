@@ -32,8 +32,10 @@ constexpr int kFlagValue = 7;
 constexpr int kFillDouble = -4;  // values of a double vector still to come
 constexpr int kFillInt = -5;     // values of an integer vector still to come
 
-// Largest number of values one vector may hold.
-constexpr int64_t kMaxVectorValues = INT32_MAX / 2;
+// Largest number of values one vector may hold: far more than any list of
+// IDs needs, small enough that a range such as 1-2000000000 on the command
+// line is refused at once instead of filling memory.
+constexpr int64_t kMaxVectorValues = 10000000;
 
 // Match state, kept from one word to the next.
 int g_state = kNone;

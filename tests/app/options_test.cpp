@@ -169,6 +169,18 @@ TEST(Intake, SurfaceIdsToRemove) {
             "*** ERROR 434: error in input parameters ***\n");
 }
 
+TEST(Intake, HugeIdRangeIsRefusedAtOnce) {
+  // A range of half a billion IDs would fill memory for minutes (found by
+  // fuzzing the argument intake); it is refused as a bad value.
+  Intake r = intake({"a.ugrid", "b.ugrid", "-rm_ids", "2,1-555555555"});
+  EXPECT_EQ(r.result, 410);
+  EXPECT_EQ(r.err, "*** ERROR 410 : error processing input parameters ***\n");
+  // A large but sensible range still works.
+  Intake ok = intake({"a.ugrid", "b.ugrid", "-rm_ids", "1-100000"});
+  ASSERT_EQ(ok.result, 0) << ok.err;
+  EXPECT_EQ(ok.opts.Number_of_Rm_Surf_IDs, 100000);
+}
+
 TEST(Intake, IdListAllocationFailure) {
   // The first request grows the registry's vector pool, the second is the
   // list handed to the caller.
