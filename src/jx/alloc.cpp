@@ -11,8 +11,8 @@
 //
 // Every block carries a small header in front of the caller's bytes that
 // records how it was obtained, so that jx_realloc and jx_free treat both
-// kinds alike.  The header keeps the caller's data 16-byte aligned (64-byte
-// aligned for big blocks).  A fresh mapping reads as zeros, so callers may
+// kinds alike.  The header keeps the caller's data 16-byte aligned (2 MiB
+// aligned for big blocks, whose header has a page of its own).  A fresh mapping reads as zeros, so callers may
 // skip zero-filling it (jx_alloc_zero_filled).
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -40,7 +40,6 @@ bool hook_fails() {
 constexpr uint64_t kSmallMagic = 0x4a58534d414c4c31ULL;  // block from malloc
 constexpr uint64_t kBigMagic = 0x4a58424947424c31ULL;    // block mapped directly
 constexpr size_t kSmallHeader = 32;
-constexpr size_t kBigHeader = 64;
 constexpr size_t kHuge = size_t{2} << 20;
 // Blocks from this size on are mapped directly.
 constexpr uint64_t kBigFrom = uint64_t{256} << 10;
@@ -94,14 +93,19 @@ void populate(char* from, size_t length) {
 #endif
 }
 
-// Asks for cheap first touches of a fresh mapping starting on a 2 MiB
-// boundary (best effort: failures only cost speed).  Its whole 2 MiB
-// extents are backed by huge pages when first touched; the rest (all of a
-// mapping below 2 MiB) is populated at once.
+// Asks for cheap first touches of a fresh mapping: its header page, then
+// data starting on a 2 MiB boundary (best effort: failures only cost
+// speed).  The whole mapping is marked, so that it stays one region that
+// mremap can move; only whole 2 MiB extents get huge pages when first
+// touched.
 void prepare_mapping(char* base, size_t length) {
+  const size_t hp = page_size();
+  if (length <= hp) return;
 #ifdef MADV_HUGEPAGE
   if (huge_pages_available()) {
     ::madvise(base, length, MADV_HUGEPAGE);
+    base += hp;
+    length -= hp;
     // The rest after the last whole 2 MiB extent of an array of at least
     // 2 MiB.  Smaller blocks are left to fault page by page: they are
     // often never touched (per-node arrays of volume grids), and a
@@ -112,27 +116,33 @@ void prepare_mapping(char* base, size_t length) {
     return;
   }
 #endif
-  populate(base, length);
+  populate(base + hp, length - hp);
 }
 
-// A mapping of at least bytes + header, its start aligned to 2 MiB so that
-// the whole of it can be backed by huge pages.
+// A mapping of one header page followed by the caller's bytes, which start
+// on a 2 MiB boundary so that all of their whole 2 MiB extents can be backed
+// by huge pages.  The header page is a small page of its own: writing the
+// tag does not touch (and clear) the first huge page of an array that may
+// never be used.
 void* map_big(uint64_t bytes) {
   if (bytes > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge) return nullptr;
-  const size_t length = round_up(static_cast<size_t>(bytes) + kBigHeader, page_size());
+  const size_t hp = page_size();
+  const size_t data = round_up(static_cast<size_t>(bytes), hp);
+  const size_t length = hp + data;
   const size_t span = length + kHuge;
   void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-  uintptr_t base = (start + kHuge - 1) & ~static_cast<uintptr_t>(kHuge - 1);
+  uintptr_t user = (start + hp + kHuge - 1) & ~static_cast<uintptr_t>(kHuge - 1);
+  uintptr_t base = user - hp;
   size_t head = base - start;
   size_t tail = span - head - length;
   if (head > 0) ::munmap(raw, head);
   if (tail > 0) ::munmap(reinterpret_cast<void*>(base + length), tail);
   prepare_mapping(reinterpret_cast<char*>(base), length);
-  char* user = reinterpret_cast<char*>(base) + kBigHeader;
-  *tag_of(user) = {1, length, kBigMagic};
-  return user;
+  char* u = reinterpret_cast<char*>(user);
+  *tag_of(u) = {1, length, kBigMagic};
+  return u;
 }
 
 void* malloc_small(uint64_t bytes) {
@@ -148,13 +158,13 @@ void* obtain(uint64_t bytes) { return bytes >= kBigFrom ? map_big(bytes) : mallo
 // Usable bytes of a block.
 uint64_t capacity(void* user) {
   const Tag* t = tag_of(user);
-  return t->kind == kBigMagic ? t->length - kBigHeader : t->length;
+  return t->kind == kBigMagic ? t->length - page_size() : t->length;
 }
 
 void release(void* user) {
   Tag* t = tag_of(user);
   if (t->kind == kBigMagic) {
-    ::munmap(static_cast<char*>(user) - kBigHeader, static_cast<size_t>(t->length));
+    ::munmap(static_cast<char*>(user) - page_size(), static_cast<size_t>(t->length));
   } else {
     t->kind = 0;
     std::free(static_cast<char*>(user) - kSmallHeader);
@@ -170,11 +180,12 @@ void* resize_same_kind(void* user, uint64_t bytes) {
   if (t->kind == kBigMagic) {
     if (bytes < kBigFrom) return nullptr;
     if (bytes > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge) return nullptr;
-    const size_t length = round_up(static_cast<size_t>(bytes) + kBigHeader, page_size());
-    void* base = static_cast<char*>(user) - kBigHeader;
+    const size_t hp = page_size();
+    const size_t length = hp + round_up(static_cast<size_t>(bytes), hp);
+    void* base = static_cast<char*>(user) - hp;
     void* moved = ::mremap(base, static_cast<size_t>(t->length), length, MREMAP_MAYMOVE);
     if (moved == MAP_FAILED) return nullptr;
-    char* u = static_cast<char*>(moved) + kBigHeader;
+    char* u = static_cast<char*>(moved) + hp;
     tag_of(u)->length = length;
     tag_of(u)->fresh = 0;
     return u;
