@@ -173,6 +173,7 @@ bool fortran = false;
 
 template <class T>
 void put(const T* p, size_t n) {
+  if (n == 0) return;  // empty sections: nothing to write (and no null buffer to fwrite)
   if (!big) {
     std::fwrite(p, sizeof(T), n, out);
     return;
