@@ -27,6 +27,11 @@ inline char* obtain(size_t bytes, bool huge) {
   return reinterpret_cast<char*>(base);
 }
 
+// Gives back a block of obtain (mapped blocks are left to the exit).
+inline void give_back(char* p, bool huge) {
+  if (!huge) std::free(p);
+}
+
 inline bool read_all(int fd, char* p, size_t n) {
   while (n > 0) {
     ssize_t r = read(fd, p, n > (size_t{1} << 30) ? (size_t{1} << 30) : n);
@@ -55,7 +60,10 @@ inline char* load(const char* name, size_t* n, bool huge, size_t extra = 0) {
   if (fstat(fd, &st) != 0) return nullptr;
   *n = static_cast<size_t>(st.st_size);
   char* p = obtain(*n + extra, huge);
-  if (!p || !read_all(fd, p, *n)) return nullptr;
+  if (p && !read_all(fd, p, *n)) {
+    give_back(p, huge);
+    p = nullptr;
+  }
   close(fd);
   return p;
 }

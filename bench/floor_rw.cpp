@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     v = __builtin_bswap32(v);
     std::memcpy(p + i, &v, 4);
   }
-  if (!save(argv[3], p, n)) return fail("cannot write output");
-  return 0;
+  bool ok = save(argv[3], p, n);
+  give_back(p, huge);
+  return ok ? 0 : fail("cannot write output");
 }

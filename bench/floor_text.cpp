@@ -72,6 +72,9 @@ int parse_fromchars(const char* name, bool huge) {
   }
   if (k < h.body_ints()) return fail("short file");
   std::printf("%lld ints %g\n", static_cast<long long>(k), x[3 * h.n() - 1] + a[k - 1]);
+  give_back(p, huge);
+  give_back(reinterpret_cast<char*>(x), huge);
+  give_back(reinterpret_cast<char*>(a), huge);
   return 0;
 }
 
@@ -94,15 +97,18 @@ int parse_scanf(const char* name, bool huge) {
   if (k < h.body_ints()) return fail("short file");
   std::printf("%lld ints %g\n", static_cast<long long>(k), x[3 * h.n() - 1] + a[k - 1]);
   std::fclose(f);
+  give_back(reinterpret_cast<char*>(x), huge);
+  give_back(reinterpret_cast<char*>(a), huge);
   return 0;
 }
 
 // Reads the binary file; returns the header, the reals and the ints after
 // them.
 bool load_binary(const char* name, bool huge, Header& h, const double*& x, const int*& a,
-                 int64_t& nints) {
+                 int64_t& nints, char*& block) {
   size_t size = 0;
   char* p = load(name, &size, huge);
+  block = p;
   if (!p || size < 28) return false;
   int32_t c[7];
   std::memcpy(c, p, 28);
@@ -120,7 +126,8 @@ int print_tochars(const char* in, const char* out, bool huge) {
   const double* x;
   const int* a;
   int64_t nints;
-  if (!load_binary(in, huge, h, x, a, nints)) return fail("cannot read input");
+  char* block = nullptr;
+  if (!load_binary(in, huge, h, x, a, nints, block)) return fail("cannot read input");
   // At most 24 bytes per real and 12 per int, with separators.
   size_t cap = static_cast<size_t>(3 * h.n()) * 25 + static_cast<size_t>(nints) * 12 + 200;
   char* buf = obtain(cap, huge);
@@ -147,8 +154,10 @@ int print_tochars(const char* in, const char* out, bool huge) {
     o = std::to_chars(o, end, a[k]).ptr;
     *o++ = '\n';
   }
-  if (!save(out, buf, static_cast<size_t>(o - buf))) return fail("cannot write output");
-  return 0;
+  bool ok = save(out, buf, static_cast<size_t>(o - buf));
+  give_back(buf, huge);
+  give_back(block, huge);
+  return ok ? 0 : fail("cannot write output");
 }
 
 int print_printf(const char* in, const char* out, bool huge) {
@@ -156,7 +165,8 @@ int print_printf(const char* in, const char* out, bool huge) {
   const double* x;
   const int* a;
   int64_t nints;
-  if (!load_binary(in, huge, h, x, a, nints)) return fail("cannot read input");
+  char* block = nullptr;
+  if (!load_binary(in, huge, h, x, a, nints, block)) return fail("cannot read input");
   FILE* f = std::fopen(out, "w");
   if (!f) return fail("cannot open output");
   static char fbuf[1 << 20];
@@ -173,6 +183,7 @@ int print_printf(const char* in, const char* out, bool huge) {
     for (int64_t i = 0; i < cnt[s]; ++i)
       for (int64_t j = 0; j < per[s]; ++j) std::fprintf(f, j + 1 < per[s] ? "%i " : "%i\n", a[k++]);
   for (; k < nints; ++k) std::fprintf(f, "%i\n", a[k]);
+  give_back(block, huge);
   return std::fclose(f) == 0 ? 0 : fail("cannot write output");
 }
 
