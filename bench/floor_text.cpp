@@ -104,7 +104,15 @@ int parse_scanf(const char* name, bool huge) {
 
 // Reads the binary file; returns the header, the reals and the ints after
 // them.
-bool load_binary(const char* name, bool huge, Header& h, const double*& x, const int*& a,
+// The reals start at byte 28: not 8-byte aligned, so they are read through
+// memcpy (one unaligned load each).
+inline double real_at(const char* x, int64_t i) {
+  double v;
+  std::memcpy(&v, x + 8 * i, 8);
+  return v;
+}
+
+bool load_binary(const char* name, bool huge, Header& h, const char*& x, const int*& a,
                  int64_t& nints, char*& block) {
   size_t size = 0;
   char* p = load(name, &size, huge);
@@ -115,7 +123,7 @@ bool load_binary(const char* name, bool huge, Header& h, const double*& x, const
   for (int i = 0; i < 7; ++i) h.c[i] = c[i];
   size_t reals = static_cast<size_t>(3 * h.n()) * 8;
   if (28 + reals > size) return false;
-  x = reinterpret_cast<const double*>(p + 28);
+  x = p + 28;
   a = reinterpret_cast<const int*>(p + 28 + reals);
   nints = static_cast<int64_t>((size - 28 - reals) / 4);
   return nints >= h.body_ints();
@@ -123,7 +131,7 @@ bool load_binary(const char* name, bool huge, Header& h, const double*& x, const
 
 int print_tochars(const char* in, const char* out, bool huge) {
   Header h;
-  const double* x;
+  const char* x;
   const int* a;
   int64_t nints;
   char* block = nullptr;
@@ -138,7 +146,7 @@ int print_tochars(const char* in, const char* out, bool huge) {
     *o++ = i < 6 ? ' ' : '\n';
   }
   for (int64_t i = 0; i < 3 * h.n(); ++i) {
-    o = std::to_chars(o, end, x[i], std::chars_format::general, 15).ptr;
+    o = std::to_chars(o, end, real_at(x, i), std::chars_format::general, 15).ptr;
     *o++ = i % 3 == 2 ? '\n' : ' ';
   }
   const int64_t per[] = {3, 4, 1, 4, 5, 6, 8};
@@ -162,7 +170,7 @@ int print_tochars(const char* in, const char* out, bool huge) {
 
 int print_printf(const char* in, const char* out, bool huge) {
   Header h;
-  const double* x;
+  const char* x;
   const int* a;
   int64_t nints;
   char* block = nullptr;
@@ -175,7 +183,8 @@ int print_printf(const char* in, const char* out, bool huge) {
                (long long)h.c[2], (long long)h.c[3], (long long)h.c[4], (long long)h.c[5],
                (long long)h.c[6]);
   for (int64_t i = 0; i < h.n(); ++i)
-    std::fprintf(f, "%.15g %.15g %.15g\n", x[3 * i], x[3 * i + 1], x[3 * i + 2]);
+    std::fprintf(f, "%.15g %.15g %.15g\n", real_at(x, 3 * i), real_at(x, 3 * i + 1),
+                 real_at(x, 3 * i + 2));
   const int64_t per[] = {3, 4, 1, 4, 5, 6, 8};
   const int64_t cnt[] = {h.c[1], h.c[2], h.c[1] + h.c[2], h.c[3], h.c[4], h.c[5], h.c[6]};
   int64_t k = 0;
