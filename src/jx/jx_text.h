@@ -65,6 +65,14 @@ class JxTextReader {
 bool jx_parse_int(std::string_view token, int& value);
 bool jx_parse_double(std::string_view token, double& value);
 
+// Line-oriented data files (node files): a line that holds nothing but
+// blanks, or that begins with "#", carries no data.
+bool jx_is_data_line(std::string_view line);
+// The first count blank-separated tokens of a line as numbers; false when
+// the line holds fewer or one of them is not a whole number.  Anything after
+// them is ignored.
+bool jx_parse_numbers(std::string_view line, int count, double* v);
+
 class JxTextWriter {
  public:
   explicit JxTextWriter(FILE* file);

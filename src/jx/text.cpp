@@ -85,6 +85,29 @@ bool jx_parse_double(std::string_view t, double& value) {
   return true;
 }
 
+namespace {
+bool is_line_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+}  // namespace
+
+bool jx_is_data_line(std::string_view line) {
+  if (!line.empty() && line[0] == '#') return false;
+  for (char c : line)
+    if (!is_line_blank(c)) return true;
+  return false;
+}
+
+bool jx_parse_numbers(std::string_view line, int count, double* v) {
+  size_t i = 0;
+  for (int k = 0; k < count; ++k) {
+    while (i < line.size() && is_line_blank(line[i])) ++i;
+    size_t j = i;
+    while (j < line.size() && !is_line_blank(line[j])) ++j;
+    if (j == i || !jx_parse_double(line.substr(i, j - i), v[k])) return false;
+    i = j;
+  }
+  return true;
+}
+
 JxTextReader::JxTextReader(FILE* file) : file_(file), cap_(kChunk) {
   // A small file gets a buffer of its own size (never below twice the
   // longest token kept whole), so that reading many small files does not

@@ -103,6 +103,28 @@ int64_t minimum_size(int format, int full_kinds, int d, const int64_t c[5]) {
   return size;
 }
 
+// Header counts of a pass.  Pass 1 refuses negative counts and counts the
+// file cannot hold, then stores them; later passes must find the same.
+int header_counts(FILE* file, int format, int pass, int full_kinds, const int64_t c[5],
+                  FuncData& f) {
+  if (pass == 1) {
+    for (int i = 0; i < 5; ++i)
+      if (c[i] < 0) return 1;
+    int64_t size = file_size(file);
+    if (size >= 0 && size < minimum_size(format, full_kinds, f.Dimension, c)) return 1;
+    f.Number_of_Nodes = static_cast<int>(c[0]);
+    f.Number_of_Scalars = static_cast<int>(c[1]);
+    f.Number_of_Vectors = static_cast<int>(c[2]);
+    f.Number_of_Matrices = static_cast<int>(c[3]);
+    f.Number_of_Metrics = static_cast<int>(c[4]);
+    return 0;
+  }
+  if (c[0] != f.Number_of_Nodes || c[1] != f.Number_of_Scalars || c[2] != f.Number_of_Vectors ||
+      c[3] != f.Number_of_Matrices || c[4] != f.Number_of_Metrics)
+    return 1;
+  return 0;
+}
+
 // ---------------------------------------------------------------- reading
 
 // Reads one FORTRAN record marker and checks it against the expected length.
@@ -126,21 +148,8 @@ int read_header_binary(FILE* file, int format, int full_kinds, int64_t c[5]) {
 int read_binary(FILE* file, int format, int pass, int full_kinds, FuncData& f) {
   int64_t c[5];
   if (read_header_binary(file, format, full_kinds, c) != 0) return 1;
-  if (pass == 1) {
-    for (int i = 0; i < 5; ++i)
-      if (c[i] < 0) return 1;
-    int64_t size = file_size(file);
-    if (size >= 0 && size < minimum_size(format, full_kinds, f.Dimension, c)) return 1;
-    f.Number_of_Nodes = static_cast<int>(c[0]);
-    f.Number_of_Scalars = static_cast<int>(c[1]);
-    f.Number_of_Vectors = static_cast<int>(c[2]);
-    f.Number_of_Matrices = static_cast<int>(c[3]);
-    f.Number_of_Metrics = static_cast<int>(c[4]);
-    return 0;
-  }
-  if (c[0] != f.Number_of_Nodes || c[1] != f.Number_of_Scalars || c[2] != f.Number_of_Vectors ||
-      c[3] != f.Number_of_Matrices || c[4] != f.Number_of_Metrics)
-    return 1;
+  if (header_counts(file, format, pass, full_kinds, c, f) != 0) return 1;
+  if (pass == 1) return 0;
 
   int kinds = full_kinds ? 4 : 2;
   // Labels: stored on pass 2, skipped on pass 3.
@@ -200,21 +209,8 @@ int read_ascii(FILE* file, int pass, int full_kinds, FuncData& f) {
     if (!in.read_int(v)) return 1;
     c[i] = v;
   }
-  if (pass == 1) {
-    for (int i = 0; i < 5; ++i)
-      if (c[i] < 0) return 1;
-    int64_t size = file_size(file);
-    if (size >= 0 && size < minimum_size(1, full_kinds, f.Dimension, c)) return 1;
-    f.Number_of_Nodes = static_cast<int>(c[0]);
-    f.Number_of_Scalars = static_cast<int>(c[1]);
-    f.Number_of_Vectors = static_cast<int>(c[2]);
-    f.Number_of_Matrices = static_cast<int>(c[3]);
-    f.Number_of_Metrics = static_cast<int>(c[4]);
-    return 0;
-  }
-  if (c[0] != f.Number_of_Nodes || c[1] != f.Number_of_Scalars || c[2] != f.Number_of_Vectors ||
-      c[3] != f.Number_of_Matrices || c[4] != f.Number_of_Metrics)
-    return 1;
+  if (header_counts(file, 1, pass, full_kinds, c, f) != 0) return 1;
+  if (pass == 1) return 0;
 
   int kinds = full_kinds ? 4 : 2;
   for (int i = 0; i < kinds; ++i) {

@@ -6,47 +6,10 @@
 
 #include "jx/jx.h"
 #include "jx/jx_text.h"
+#include "jx_io/jx_io_2d.h"
 #include "jx_io/jx_io_node.h"
 
 namespace {
-
-// Smallest relative difference that double arithmetic still sees next to 1:
-// 0.01 divided by ten until 1 - e no longer differs from 1, keeping the last
-// value that did (1.000000000000001e-16 with IEEE doubles).
-double round_off_limit() {
-  double e = 0.01, limit = e;
-  for (int k = 0; k < 18; ++k) {
-    limit = e;
-    e *= 0.1;
-    if (1.0 - e == 1.0) break;
-  }
-  return limit;
-}
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-// A line that holds nothing but blanks, or that begins with "#", carries no
-// node.
-bool is_node_line(std::string_view line) {
-  if (!line.empty() && line[0] == '#') return false;
-  for (char c : line)
-    if (!is_blank(c)) return true;
-  return false;
-}
-
-// The first `count` blank-separated tokens of a line as numbers; false when
-// the line holds fewer or one of them is not a whole number.
-bool parse_numbers(std::string_view line, int count, double* v) {
-  size_t i = 0;
-  for (int k = 0; k < count; ++k) {
-    while (i < line.size() && is_blank(line[i])) ++i;
-    size_t j = i;
-    while (j < line.size() && !is_blank(line[j])) ++j;
-    if (j == i || !jx_parse_double(line.substr(i, j - i), v[k])) return false;
-    i = j;
-  }
-  return true;
-}
 
 int fail(const char* text) {
   jx_error_message(text);
@@ -60,7 +23,9 @@ int jx_io_read_node_file(FILE* file, int kind, int pass, NodeData3D& n) {
   const char* read_error = snode
       ? "*** ERROR : error reading 3D SNODE source node data file ***"
       : "*** ERROR : error reading 3D MNODE metric source node data file ***";
-  const double tol = 10.0 * round_off_limit();
+  double round_off;
+  jx_round_off_limit(&round_off);
+  const double tol = 10.0 * round_off;
   JxTextReader in(file);
   std::string_view line;
 
@@ -68,7 +33,7 @@ int jx_io_read_node_file(FILE* file, int kind, int pass, NodeData3D& n) {
   if (pass == 1) {
     int64_t count = 0;
     while (in.read_line(line))
-      if (is_node_line(line)) ++count;
+      if (jx_is_data_line(line)) ++count;
     if (count == 0)
       return fail(snode ? "*** ERROR : no nodes in 3D SNODE source node data file ***"
                         : "*** ERROR : no nodes in 3D MNODE metric node data file ***");
@@ -90,9 +55,9 @@ int jx_io_read_node_file(FILE* file, int kind, int pass, NodeData3D& n) {
   Dbl6* metric = n.Metric.data();
   int64_t i = 0;
   while (in.read_line(line)) {
-    if (!is_node_line(line)) continue;
+    if (!jx_is_data_line(line)) continue;
     double v[9];
-    if (!parse_numbers(line, per_line, v)) return fail(read_error);
+    if (!jx_parse_numbers(line, per_line, v)) return fail(read_error);
     if (++i > nn) return fail(read_error);
     n.Coordinates[i] = {v[0], v[1], v[2]};
     if (snode) {

@@ -14,30 +14,6 @@
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-bool is_node_line(std::string_view line) {
-  if (!line.empty() && line[0] == '#') return false;
-  for (char c : line)
-    if (!is_blank(c)) return true;
-  return false;
-}
-
-// The first `count` blank-separated tokens of a line as numbers; false when
-// the line holds fewer or one of them is not a whole number.  Anything after
-// them is ignored.
-bool parse_numbers(std::string_view line, int count, double* v) {
-  size_t i = 0;
-  for (int k = 0; k < count; ++k) {
-    while (i < line.size() && is_blank(line[i])) ++i;
-    size_t j = i;
-    while (j < line.size() && !is_blank(line[j])) ++j;
-    if (j == i || !jx_parse_double(line.substr(i, j - i), v[k])) return false;
-    i = j;
-  }
-  return true;
-}
-
 int fail(const char* text) {
   jx_error_message(text);
   return 1;
@@ -81,7 +57,7 @@ int jx_io_read_node_2d_file(FILE* file, int kind, int pass, NodeData2D& n) {
   if (pass == 1) {
     int64_t count = 0;
     while (in.read_line(line))
-      if (is_node_line(line)) ++count;
+      if (jx_is_data_line(line)) ++count;
     if (count == 0)
       return fail(snode ? "*** ERROR : no nodes in 2D SNODE source node data file ***"
                         : "*** ERROR : no nodes in 2D MNODE metric node data file ***");
@@ -101,9 +77,9 @@ int jx_io_read_node_2d_file(FILE* file, int kind, int pass, NodeData2D& n) {
   const int per_line = snode ? 3 : 5;
   int64_t i = 0;
   while (in.read_line(line)) {
-    if (!is_node_line(line)) continue;
+    if (!jx_is_data_line(line)) continue;
     double v[5];
-    if (!parse_numbers(line, per_line, v)) return fail(read_error);
+    if (!jx_parse_numbers(line, per_line, v)) return fail(read_error);
     if (++i > nn) return fail(read_error);
     n.Coordinates[i] = {v[0], v[1]};
     if (snode) {
