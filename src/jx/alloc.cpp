@@ -4,16 +4,17 @@
 // arrays) are mapped directly: on virtual machines the first touch of every
 // 4 KiB page is a costly fault, and a grid of a few hundred MB would
 // otherwise spend more time in page faults than in reading and writing its
-// data.  The whole 2 MiB extents of a mapping are marked for transparent
-// huge pages (one fault maps 2 MiB); the pages of the rest of a block of
-// 2 MiB or more are mapped in one call when the block is made.  Where the
-// kernel gives no huge pages the whole mapping is populated that way.
+// data.  Mappings are marked for transparent huge pages (one fault maps
+// 2 MiB) and, where that costs little memory, cover whole 2 MiB extents.
+// Where the kernel gives no huge pages the whole mapping is populated in
+// one call.
 //
 // Every block carries a small header in front of the caller's bytes that
 // records how it was obtained, so that jx_realloc and jx_free treat both
 // kinds alike.  The header keeps the caller's data 16-byte aligned (2 MiB
-// aligned for big blocks, whose header has a page of its own).  A fresh mapping reads as zeros, so callers may
-// skip zero-filling it (jx_alloc_zero_filled).
+// aligned for big blocks, whose header has a page of its own).  A fresh
+// mapping reads as zeros, so callers may skip zero-filling it
+// (jx_alloc_zero_filled).
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -95,28 +96,37 @@ void populate(char* from, size_t length) {
 
 // Asks for cheap first touches of a fresh mapping: its header page, then
 // data starting on a 2 MiB boundary (best effort: failures only cost
-// speed).  The whole mapping is marked, so that it stays one region that
-// mremap can move; only whole 2 MiB extents get huge pages when first
-// touched.
+// speed).  With transparent huge pages the mapping is only marked: nothing
+// is mapped before it is touched, so an array that is never used costs
+// nothing, and each whole 2 MiB extent of one that is used costs a single
+// fault.  Without them the whole mapping is populated in one call.
 void prepare_mapping(char* base, size_t length) {
   const size_t hp = page_size();
   if (length <= hp) return;
 #ifdef MADV_HUGEPAGE
   if (huge_pages_available()) {
     ::madvise(base, length, MADV_HUGEPAGE);
-    base += hp;
-    length -= hp;
-    // The rest after the last whole 2 MiB extent of an array of at least
-    // 2 MiB.  Smaller blocks are left to fault page by page: they are
-    // often never touched (per-node arrays of volume grids), and a
-    // populated page costs its first touch all the same on virtual
-    // machines.
-    size_t huge = length / kHuge * kHuge;
-    if (huge > 0) populate(base + huge, length - huge);
     return;
   }
 #endif
   populate(base + hp, length - hp);
+}
+
+// Bytes mapped for the data of a big block.  A partial last 2 MiB extent
+// falls back to 4 KiB pages, and on virtual machines every first touch of
+// one costs about as much as a whole huge page; so where huge pages are
+// given, the data is rounded up to whole extents when that adds at most a
+// quarter of the block (the resident memory of a fully used array then
+// stays within 1.25 times its bytes).
+size_t data_length(size_t bytes) {
+  const size_t pages = round_up(bytes, page_size());
+#ifdef MADV_HUGEPAGE
+  if (huge_pages_available()) {
+    const size_t extents = round_up(bytes, kHuge);
+    if ((extents - bytes) * 4 <= bytes) return extents;
+  }
+#endif
+  return pages;
 }
 
 // A mapping of one header page followed by the caller's bytes, which start
@@ -127,8 +137,7 @@ void prepare_mapping(char* base, size_t length) {
 void* map_big(uint64_t bytes) {
   if (bytes > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge) return nullptr;
   const size_t hp = page_size();
-  const size_t data = round_up(static_cast<size_t>(bytes), hp);
-  const size_t length = hp + data;
+  const size_t length = hp + data_length(static_cast<size_t>(bytes));
   const size_t span = length + kHuge;
   void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
@@ -181,7 +190,7 @@ void* resize_same_kind(void* user, uint64_t bytes) {
     if (bytes < kBigFrom) return nullptr;
     if (bytes > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge) return nullptr;
     const size_t hp = page_size();
-    const size_t length = hp + round_up(static_cast<size_t>(bytes), hp);
+    const size_t length = hp + data_length(static_cast<size_t>(bytes));
     void* base = static_cast<char*>(user) - hp;
     void* moved = ::mremap(base, static_cast<size_t>(t->length), length, MREMAP_MAYMOVE);
     if (moved == MAP_FAILED) return nullptr;
@@ -246,6 +255,15 @@ void* jx_realloc(int* err, void* old, uint64_t size) {
   std::memcpy(p, old, static_cast<size_t>(keep));
   release(old);
   return p;
+}
+
+void jx_alloc_prefault(void* data, int64_t bytes) {
+  // Only whole pages inside the range; the rest is touched as usual.
+  if (!data || bytes < static_cast<int64_t>(64 << 10)) return;
+  const uintptr_t page = page_size();
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + static_cast<uint64_t>(bytes)) & ~(page - 1);
+  if (to > from) populate(reinterpret_cast<char*>(from), to - from);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "jx/jx_alloc.h"
 #include "jx/jx_env.h"
 #include "jx/jx_file.h"
 #include "jx/jx_message.h"
@@ -310,6 +311,9 @@ void jx_swap_bytes(void* buffer, size_t item_size, size_t count) {
 
 size_t jx_fread(void* buffer, size_t item_size, size_t count, FILE* stream) {
   if (!stream || !buffer || item_size == 0 || count == 0) return 0;
+  // A big read fills every page of its destination: map them in one go.
+  if (count <= static_cast<size_t>(INT64_MAX) / item_size)
+    jx_alloc_prefault(buffer, static_cast<int64_t>(count * item_size));
   if (item_size == 1 || !jx_swap_needed()) return std::fread(buffer, item_size, count, stream);
   // Items are swapped piece by piece right after reading, while they are
   // still in the cache.

@@ -56,6 +56,11 @@ bool jx_alloc_zero_filled(const void* block);
 // has written the answer costs next to nothing.
 bool jx_alloc_all_zero(const void* data, int64_t bytes);
 
+// Maps the pages of data[0..bytes-1] in one call, for a caller about to
+// write all of them (cheaper than a fault per page on virtual machines).
+// Best effort, contents unchanged; small ranges are left alone.
+void jx_alloc_prefault(void* data, int64_t bytes);
+
 // Test hook: when set above 0, the n-th following non-zero request fails
 // (1 = the next one).  Lets tests reach every 100nnn path without
 // exhausting memory.  0 switches it off.

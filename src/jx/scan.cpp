@@ -1,10 +1,12 @@
 // Fast passes over large flat int arrays.
 //
-// The range scan works on blocks of 16 ints held in vector registers
-// (compiler vector extensions, so it stays fast at any optimisation level
-// and on any x86-64); the gathers through a map are plain loops unrolled by
+// The range scan works on blocks of ints held in vector registers (AVX2
+// where the processor has it, else compiler vector extensions, so it stays
+// fast at any optimisation level and on any x86-64); the gathers through a map are plain loops unrolled by
 // hand, their cost is the memory traffic.
 #include "jx/jx_scan.h"
+
+#include <immintrin.h>
 
 #include <cstring>
 
@@ -31,11 +33,53 @@ inline V4 load(const int* p) {
 
 }  // namespace
 
+namespace {
+
+// The same scan on 8-int AVX2 registers with the native min/max
+// instructions (the SSE2 form above has to build them from compares and
+// masks).  Returns the number of ints done, a multiple of 32.
+__attribute__((target("avx2"))) int64_t min_max_avx2(const int* a, int64_t n, int* lo, int* hi) {
+  int64_t i = 0;
+  if (n < 32) return 0;
+  __m256i l0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)), l1 = l0, l2 = l0, l3 = l0;
+  __m256i h0 = l0, h1 = l0, h2 = l0, h3 = l0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i* p = reinterpret_cast<const __m256i*>(a + i);
+    __m256i v0 = _mm256_loadu_si256(p), v1 = _mm256_loadu_si256(p + 1);
+    __m256i v2 = _mm256_loadu_si256(p + 2), v3 = _mm256_loadu_si256(p + 3);
+    l0 = _mm256_min_epi32(l0, v0); h0 = _mm256_max_epi32(h0, v0);
+    l1 = _mm256_min_epi32(l1, v1); h1 = _mm256_max_epi32(h1, v1);
+    l2 = _mm256_min_epi32(l2, v2); h2 = _mm256_max_epi32(h2, v2);
+    l3 = _mm256_min_epi32(l3, v3); h3 = _mm256_max_epi32(h3, v3);
+  }
+  __m256i vl = _mm256_min_epi32(_mm256_min_epi32(l0, l1), _mm256_min_epi32(l2, l3));
+  __m256i vh = _mm256_max_epi32(_mm256_max_epi32(h0, h1), _mm256_max_epi32(h2, h3));
+  alignas(32) int sl[8], sh[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(sl), vl);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(sh), vh);
+  int l = sl[0], h = sh[0];
+  for (int k = 1; k < 8; ++k) {
+    l = sl[k] < l ? sl[k] : l;
+    h = sh[k] > h ? sh[k] : h;
+  }
+  *lo = l;
+  *hi = h;
+  return i;
+}
+
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+}  // namespace
+
 void jx_int_min_max(const int* a, int64_t n, int* lo, int* hi) {
   if (n <= 0) return;
   int l = a[0], h = a[0];
   int64_t i = 0;
-  if (n >= 16) {
+  if (has_avx2()) i = min_max_avx2(a, n, &l, &h);
+  if (i == 0 && n >= 16) {
     // Four independent pairs of accumulators keep the pipeline busy.
     V4 l0 = load(a), l1 = l0, l2 = l0, l3 = l0;
     V4 h0 = l0, h1 = l0, h2 = l0, h3 = l0;

@@ -158,7 +158,10 @@ int surface_node_map(int Mode, int& Number_of_Bnd_Nodes, int Number_of_Nodes,
     jx_error_message("*** ERROR 100314 : unable to allocate required memory ***");
     return 100314;
   }
-  if (!jx_alloc_zero_filled(Map.data())) std::fill(Map.data(), Map.data() + N + 1, 0);
+  if (!jx_alloc_zero_filled(Map.data()))
+    std::fill(Map.data(), Map.data() + N + 1, 0);
+  else  // every entry is written below
+    jx_alloc_prefault(Map.data(), (static_cast<int64_t>(N) + 1) * static_cast<int64_t>(sizeof(int)));
   for (int i = 1; i <= T; ++i)
     for (int n : tria[i])
       if (in_range(n, N)) Map[n] = 1;

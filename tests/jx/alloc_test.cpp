@@ -154,6 +154,18 @@ TEST(Alloc, BigBlocksKeepContentsAcrossResizes) {
   EXPECT_EQ(a[1000000], 2.5);
   a[3000000] = 1.0;
   EXPECT_EQ(err, 2);
+
+  // Big blocks whose sizes fall on, just off and well off the 2 MiB extents
+  // are usable to their last byte and read as zeros until written.
+  for (uint64_t size : {uint64_t{256} * 1024 + 1, 2 * MiB - 1, 2 * MiB, 2 * MiB + 1, 5 * MiB / 2, 7 * MiB + 4095}) {
+    auto* b = static_cast<unsigned char*>(jx_malloc(&err, static_cast<int64_t>(size)));
+    ASSERT_NE(b, nullptr) << size;
+    EXPECT_EQ(b[size - 1], 0) << size;
+    fill(b, size);
+    EXPECT_TRUE(same(b, size)) << size;
+    jx_free(b);
+  }
+  EXPECT_EQ(err, 2);
 }
 
 // The zero test of the allocation layer answers for touched and untouched
@@ -174,6 +186,18 @@ TEST(Alloc, ZeroTestsSeeEveryWrite) {
     p[at] = 0;
     EXPECT_TRUE(jx_alloc_all_zero(p, size)) << at;
   }
+  // Mapping the pages ahead of a write changes nothing: the block stays
+  // fresh and zero, and written bytes (also around an unaligned range) stay.
+  jx_alloc_prefault(p, size);
+  EXPECT_TRUE(jx_alloc_zero_filled(p));
+  EXPECT_TRUE(jx_alloc_all_zero(p, size));
+  p[100] = 3;
+  p[size - 5] = 4;
+  jx_alloc_prefault(p + 101, size - 107);
+  EXPECT_EQ(p[100], 3);
+  EXPECT_EQ(p[size - 5], 4);
+  EXPECT_TRUE(jx_alloc_all_zero(p + 101, size - 106));
+  p[100] = p[size - 5] = 0;
   // Negative zero is not all zero bits.
   double minus_zero = -0.0;
   std::memcpy(p + 4096 * 3, &minus_zero, sizeof minus_zero);
