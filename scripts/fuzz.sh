@@ -4,6 +4,9 @@
 #
 #   scripts/fuzz.sh [seconds] [target ...]
 #
+# JX_FUZZ_JOBS=n runs n targets at a time (default 1).  Each target's CPU
+# time, executions and coverage are printed at the end.
+#
 # Seeds come from the test fixtures (fuzz/make_seeds.py); the corpus found
 # grows in build-fuzz/corpus/<target>.  Fails when any target reports a
 # crash, a leak, a timeout or an allocation above the limit.
@@ -29,24 +32,62 @@ fi
 # Scratch files of the targets go to memory when possible.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
-status=0
 top="$(pwd)"
-for t in "${targets[@]}"; do
-  corpus="$top/build-fuzz/corpus/$t"
-  seeds="$top/build-fuzz/seeds/$t"
+jobs="${JX_FUZZ_JOBS:-1}"
+
+# Runs one target; its summary line (CPU seconds = user + system of the
+# fuzzer process, executions, coverage) goes to build-fuzz/<target>.summary.
+run_target() {
+  local t="$1"
+  local corpus="$top/build-fuzz/corpus/$t"
+  local seeds="$top/build-fuzz/seeds/$t"
   mkdir -p "$corpus" "$seeds"
-  args=(-max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20
-        -print_final_stats=1 -artifact_prefix="$top/build-fuzz/artifacts-$t-")
+  local args=(-max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20
+              -print_final_stats=1 -artifact_prefix="$top/build-fuzz/artifacts-$t-")
   [ -f "fuzz/dict/$t.dict" ] && args+=(-dict="$top/fuzz/dict/$t.dict")
-  log="$top/build-fuzz/$t.log"
+  local log="$top/build-fuzz/$t.log"
+  local summary="$top/build-fuzz/$t.summary"
+  local rc=0 cpu
+  local TIMEFORMAT='%U %S'
+  cpu=$( { time (cd build-fuzz && "./fuzz/$t" "${args[@]}" "$corpus" "$seeds" >"$log" 2>&1) 2>/dev/null; } 2>&1 ) || rc=$?
+  if [ $rc -ne 0 ]; then
+    # The failing run's own status line went to the log; keep the CPU time.
+    cpu=$(tail -n 1 <<<"$cpu")
+  fi
+  local execs cov
+  execs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
+  cov=$(grep -E '^#[0-9]+' "$log" | grep -oE 'cov: [0-9]+' | tail -n 1 | awk '{print $2}')
+  printf '%s cpu_s=%s execs=%s cov=%s status=%s\n' "$t" \
+    "$(awk '{printf "%.1f", $1 + $2}' <<<"$cpu")" "${execs:-?}" "${cov:-?}" \
+    "$([ $rc -eq 0 ] && echo ok || echo FAILED)" >"$summary"
+  return $rc
+}
+
+echo "fuzz: ${#targets[@]} targets, ${secs}s each, $jobs at a time"
+status=0
+pids=()
+names=()
+for t in "${targets[@]}"; do
+  # Keep at most $jobs targets running.
+  while [ ${#pids[@]} -ge "$jobs" ]; do
+    if ! wait "${pids[0]}"; then status=1; fi
+    pids=("${pids[@]:1}")
+    names=("${names[@]:1}")
+  done
   echo "fuzz: $t for ${secs}s"
-  if ! (cd build-fuzz && "./fuzz/$t" "${args[@]}" "$corpus" "$seeds" >"$log" 2>&1); then
-    echo "fuzz: $t FAILED (see $log)"
-    tail -n 40 "$log"
-    status=1
-  else
-    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$log" | tr '\n' ' '
-    grep -E '^#[0-9]+' "$log" | tail -n 1
+  run_target "$t" &
+  pids+=($!)
+  names+=("$t")
+done
+for p in "${pids[@]}"; do
+  if ! wait "$p"; then status=1; fi
+done
+
+for t in "${targets[@]}"; do
+  cat "$top/build-fuzz/$t.summary"
+  if grep -q 'status=FAILED' "$top/build-fuzz/$t.summary"; then
+    echo "fuzz: $t FAILED (see build-fuzz/$t.log)"
+    tail -n 40 "$top/build-fuzz/$t.log"
   fi
 done
 exit $status

@@ -109,10 +109,9 @@ int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_
     remove_surf_ids(Number_of_Rm_Surf_IDs, Rm_Surf_IDs, g, map);
 
   // A fresh big block is zero already.
-  if (!jx_alloc_zero_filled(used.data()) && N > 0)
-    std::fill(used.data(), used.data() + N + 1, 0);
-  else  // the marks land all over it
-    jx_alloc_prefault(used.data(), static_cast<int64_t>(std::max(N, 0)) + 1);
+  // The marks land all over it: its pages are mapped in one go.
+  jx_alloc_prefault(used.data(), static_cast<int64_t>(std::max(N, 0)) + 1);
+  if (!jx_alloc_zero_filled(used.data()) && N > 0) std::fill(used.data(), used.data() + N + 1, 0);
 
   // Face kinds.
   const int T = g.Number_of_Surf_Trias;

@@ -124,6 +124,7 @@ class JxArray {
 
   // Sets every item to v.
   void fill(const T& v) {
+    jx_alloc_prefault(p_, n_ * static_cast<int64_t>(sizeof(T)));
     for (int64_t i = 0; i < n_; ++i) p_[i] = v;
   }
 

@@ -158,10 +158,9 @@ int surface_node_map(int Mode, int& Number_of_Bnd_Nodes, int Number_of_Nodes,
     jx_error_message("*** ERROR 100314 : unable to allocate required memory ***");
     return 100314;
   }
-  if (!jx_alloc_zero_filled(Map.data()))
-    std::fill(Map.data(), Map.data() + N + 1, 0);
-  else  // every entry is written below
-    jx_alloc_prefault(Map.data(), (static_cast<int64_t>(N) + 1) * static_cast<int64_t>(sizeof(int)));
+  // Every entry is written below: its pages are mapped in one go.
+  jx_alloc_prefault(Map.data(), (static_cast<int64_t>(N) + 1) * static_cast<int64_t>(sizeof(int)));
+  if (!jx_alloc_zero_filled(Map.data())) std::fill(Map.data(), Map.data() + N + 1, 0);
   for (int i = 1; i <= T; ++i)
     for (int n : tria[i])
       if (in_range(n, N)) Map[n] = 1;
@@ -316,6 +315,9 @@ int jx3_order_bnd_nodes_first(int& Number_of_Bnd_Nodes, GridArrays& g, int Numbe
   // scratch array, the entries are scattered through it one double at a
   // time instead.
   double* s = scratch.data();
+  // The scratch entries used below, mapped in one go.
+  jx_alloc_prefault(s, static_cast<int64_t>(sizeof(double)) *
+                           std::min<int64_t>(3 * static_cast<int64_t>(B), static_cast<int64_t>(N) + 1));
   if (g.Coordinates.present()) {
     Dbl3* x = g.Coordinates.data();
     if (3 * static_cast<int64_t>(B) <= static_cast<int64_t>(N)) {
