@@ -98,8 +98,8 @@ int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_
   // edge.
   JxArray<int> map;
   JxArray<unsigned char> used;
-  map.alloc(&err, std::max<int64_t>(faces, N) + 1);
-  used.alloc(&err, static_cast<int64_t>(std::max(N, 0)) + 1);
+  map.alloc_work(&err, std::max<int64_t>(faces, N) + 1);
+  used.alloc_work(&err, static_cast<int64_t>(std::max(N, 0)) + 1);
   if (err > 0) {
     jx_error_message("*** ERROR 100620 : unable to allocate space for temporary map ***");
     return 1;

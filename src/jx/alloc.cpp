@@ -44,6 +44,8 @@ constexpr size_t kSmallHeader = 32;
 constexpr size_t kHuge = size_t{2} << 20;
 // Blocks from this size on are mapped directly.
 constexpr uint64_t kBigFrom = uint64_t{256} << 10;
+// Work arrays from this size on are mapped directly (jx_malloc_work).
+constexpr uint64_t kWorkFrom = uint64_t{64} << 10;
 
 // The words just in front of the caller's bytes: whether the block is
 // still as the system gave it (big blocks only), the block's length (malloc
@@ -118,12 +120,16 @@ void prepare_mapping(char* base, size_t length) {
 // given, the data is rounded up to whole extents when that adds at most a
 // quarter of the block (the resident memory of a fully used array then
 // stays within 1.25 times its bytes).
-size_t data_length(size_t bytes) {
+// Work arrays read and written at random (node maps and marks) are given
+// whole extents whatever their size: every access to a 4 KiB page that is
+// not in the TLB costs a two-level page walk on virtual machines, and such
+// arrays touch all their pages over and over.
+size_t data_length(size_t bytes, bool work = false) {
   const size_t pages = round_up(bytes, page_size());
 #ifdef MADV_HUGEPAGE
   if (huge_pages_available()) {
     const size_t extents = round_up(bytes, kHuge);
-    if ((extents - bytes) * 4 <= bytes) return extents;
+    if (work || (extents - bytes) * 4 <= bytes) return extents;
   }
 #endif
   return pages;
@@ -134,10 +140,10 @@ size_t data_length(size_t bytes) {
 // by huge pages.  The header page is a small page of its own: writing the
 // tag does not touch (and clear) the first huge page of an array that may
 // never be used.
-void* map_big(uint64_t bytes) {
+void* map_big(uint64_t bytes, bool work = false) {
   if (bytes > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge) return nullptr;
   const size_t hp = page_size();
-  const size_t length = hp + data_length(static_cast<size_t>(bytes));
+  const size_t length = hp + data_length(static_cast<size_t>(bytes), work);
   const size_t span = length + kHuge;
   void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
@@ -209,6 +215,18 @@ void* resize_same_kind(void* user, uint64_t bytes) {
 }
 
 }  // namespace
+
+void* jx_malloc_work(int* err, int64_t size) {
+  // Small ones stay in the cache anyway.
+  if (size < static_cast<int64_t>(kWorkFrom)) return jx_malloc(err, size);
+  if (static_cast<uint64_t>(size) > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge) {
+    ++*err;
+    return nullptr;
+  }
+  void* p = hook_fails() ? nullptr : map_big(static_cast<uint64_t>(size), true);
+  if (!p) ++*err;
+  return p;
+}
 
 void jx_alloc_fail_after(int64_t n) { g_fail_after = n > 0 ? n : 0; }
 

@@ -126,6 +126,29 @@ __attribute__((target("ssse3"))) size_t swap_shuffle(unsigned char* dst, const u
   return i;
 }
 
+// The same with 32 bytes per shuffle where the processor has AVX2.
+__attribute__((target("avx2"))) size_t swap_shuffle_avx2(unsigned char* dst, const unsigned char* src,
+                                                         size_t bytes, bool wide) {
+  const __m256i order =
+      wide ? _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
+                              1, 0, 15, 14, 13, 12, 11, 10, 9, 8)
+           : _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6,
+                              5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  size_t i = 0;
+  for (; i + 64 <= bytes; i += 64) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_shuffle_epi8(a, order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 32), _mm256_shuffle_epi8(b, order));
+  }
+  return i;
+}
+
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
 bool has_ssse3() {
   static const bool yes = __builtin_cpu_supports("ssse3");
   return yes;
@@ -138,7 +161,10 @@ void swap_vector(unsigned char* dst, const unsigned char* src, size_t count, boo
   size_t bytes = count * (wide ? 8 : 4);
   size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  if (has_ssse3()) i = swap_shuffle(dst, src, bytes, wide);
+  if (has_avx2())
+    i = swap_shuffle_avx2(dst, src, bytes, wide);
+  else if (has_ssse3())
+    i = swap_shuffle(dst, src, bytes, wide);
 #endif
   for (; i + 16 <= bytes; i += 16) {
     V4u v;
@@ -337,7 +363,7 @@ size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* strea
 
   // Items in the other byte order go out through a scratch block, so the
   // caller's data (which may be read-only) is never touched.
-  alignas(8) static unsigned char block[1 << 16];
+  alignas(64) static unsigned char block[1 << 18];
   const unsigned char* p = static_cast<const unsigned char*>(buffer);
   if (item_size > sizeof block) {
     // No item of this system is that large; write it one item at a time.

@@ -35,6 +35,12 @@
 // error; a failed non-zero request, or a negative size, increments *err.
 void* jx_malloc(int* err, int64_t size);
 
+// jx_malloc for a work array that is read and written at random all over
+// (node maps, marks): from 64 KiB on it is mapped in whole huge-page
+// extents, so that its accesses do not miss the TLB page after page.  It
+// may then hold up to 2 MiB more memory than asked for once used.
+void* jx_malloc_work(int* err, int64_t size);
+
 // Resizes old (may be null) to size bytes keeping its contents.  Size 0
 // returns null, leaves old untouched and is no error.  A failed request
 // (any size above PTRDIFF_MAX fails) increments *err and returns old
@@ -104,6 +110,18 @@ class JxArray {
       return;
     }
     p_ = static_cast<T*>(jx_malloc(err, n * static_cast<int64_t>(sizeof(T))));
+    n_ = p_ ? n : 0;
+  }
+
+  // alloc for a work array accessed at random (see jx_malloc_work).
+  void alloc_work(int* err, int64_t n) {
+    release();
+    if (n <= 0) return;
+    if (static_cast<uint64_t>(n) > static_cast<uint64_t>(INT64_MAX) / sizeof(T)) {
+      ++*err;
+      return;
+    }
+    p_ = static_cast<T*>(jx_malloc_work(err, n * static_cast<int64_t>(sizeof(T))));
     n_ = p_ ? n : 0;
   }
 

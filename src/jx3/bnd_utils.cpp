@@ -153,7 +153,7 @@ int surface_node_map(int Mode, int& Number_of_Bnd_Nodes, int Number_of_Nodes,
   *largest = std::max(largest_node(T, tria), largest_node(Q, quad));
 
   int err = 0;
-  Map.alloc(&err, static_cast<int64_t>(N) + 1);
+  Map.alloc_work(&err, static_cast<int64_t>(N) + 1);
   if (err > 0) {
     jx_error_message("*** ERROR 100314 : unable to allocate required memory ***");
     return 100314;

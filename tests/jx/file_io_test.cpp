@@ -110,6 +110,32 @@ TEST(FileIo, WriteFromReadOnlyDataAndLargeArrays) {
   EXPECT_EQ(jx_fwrite(v.data(), 8, n, out), n);
   jx_fclose(out);
   for (size_t i = 0; i < n; i += 99991) ASSERT_EQ(v[i], static_cast<double>(i) * 0.5 - 7.25);
+  // Every item of the file holds its bytes reversed (checked byte by byte,
+  // independently of the vector code that swapped them).
+  {
+    std::string bytes = jxt::read_file(t.file("big.bin"));
+    ASSERT_EQ(bytes.size(), n * 8);
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char want[8];
+      std::memcpy(want, &v[i], 8);
+      for (int k = 0; k < 8; ++k)
+        ASSERT_EQ(static_cast<unsigned char>(bytes[i * 8 + k]), want[7 - k]) << i;
+    }
+    std::vector<int32_t> w(100003);
+    for (size_t i = 0; i < w.size(); ++i) w[i] = static_cast<int32_t>(i * 2654435761u);
+    out = jx_fopen(t.file("ints.bin").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(jx_fwrite(w.data(), 4, w.size(), out), w.size());
+    jx_fclose(out);
+    bytes = jxt::read_file(t.file("ints.bin"));
+    ASSERT_EQ(bytes.size(), w.size() * 4);
+    for (size_t i = 0; i < w.size(); ++i) {
+      unsigned char want[4];
+      std::memcpy(want, &w[i], 4);
+      for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(static_cast<unsigned char>(bytes[i * 4 + k]), want[3 - k]) << i;
+    }
+  }
   std::vector<double> back(n);
   FILE* in = jx_fopen(t.file("big.bin").c_str(), "r");
   ASSERT_NE(in, nullptr);
