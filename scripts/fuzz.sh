@@ -49,11 +49,9 @@ run_target() {
   local summary="$top/build-fuzz/$t.summary"
   local rc=0 cpu
   local TIMEFORMAT='%U %S'
-  cpu=$( { time (cd build-fuzz && "./fuzz/$t" "${args[@]}" "$corpus" "$seeds" >"$log" 2>&1) 2>/dev/null; } 2>&1 ) || rc=$?
-  if [ $rc -ne 0 ]; then
-    # The failing run's own status line went to the log; keep the CPU time.
-    cpu=$(tail -n 1 <<<"$cpu")
-  fi
+  # The fuzzer's own output goes to its log; only the time report is caught.
+  cpu=$( { time (cd build-fuzz && "./fuzz/$t" "${args[@]}" "$corpus" "$seeds" >"$log" 2>&1); } 2>&1 ) || rc=$?
+  cpu=$(tail -n 1 <<<"$cpu")
   local execs cov
   execs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
   cov=$(grep -E '^#[0-9]+' "$log" | grep -oE 'cov: [0-9]+' | tail -n 1 | awk '{print $2}')
