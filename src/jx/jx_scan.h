@@ -20,3 +20,9 @@ void jx_byte_mark(const int* a, int64_t n, unsigned char* used, int last);
 
 // True when map[i] == i for i in 1..n.
 bool jx_int_is_identity(const int* map, int64_t n);
+
+// The distinct values of a[0..n-1] in ascending order, written to
+// out[0..k-1] (out holds at least n ints); returns k.  Runs of equal values
+// (IDs come in blocks) are collapsed before sorting, so blocky data costs
+// one pass; any data at most n log n.
+int64_t jx_int_sorted_distinct(const int* a, int64_t n, int* out);

@@ -1,12 +1,14 @@
 // Consecutive renumbering of ID values.
 //
-// The distinct values are found by sorting a copy of them, so that the work
-// depends on the number of values and not on the spread between the
-// smallest and the largest one (IDs such as 1 and 2000000000 are legal).
+// The distinct values are found by sorting a copy of them (runs of equal
+// values collapsed first), so that the work depends on the number of values
+// and not on the spread between the smallest and the largest one (IDs such
+// as 1 and 2000000000 are legal).
 #include <algorithm>
 
 #include "jx/jx_message.h"
 #include "jx/jx_renumber.h"
+#include "jx/jx_scan.h"
 
 namespace {
 
@@ -37,15 +39,14 @@ int jx_renumber_ids(int64_t Count, int Order, int* Number_of_Distinct, int* Larg
     jx_error_message("*** ERROR 100410 : unable to allocate space for renumbering data ***");
     return 100410;
   }
-  std::copy(Source + 1, Source + 1 + Count, u.data());
-  std::sort(u.data(), u.data() + Count);
-  int64_t n = std::unique(u.data(), u.data() + Count) - u.data();
+  const int64_t n = jx_int_sorted_distinct(Source + 1, Count, u.data());
 
-  // number the values
+  // number the values (a run of equal values needs one lookup)
   if (Order == -1) {
     std::fill(number.data(), number.data() + n, 0);
     int next = 0;
     for (int64_t i = 1; i <= Count; ++i) {
+      if (i > 1 && Source[i] == Source[i - 1]) continue;
       int& k = number[rank_of(u.data(), n, Source[i])];
       if (k == 0) k = ++next;
     }
@@ -64,7 +65,17 @@ int jx_renumber_ids(int64_t Count, int Order, int* Number_of_Distinct, int* Larg
     for (int64_t r = 0; r < n; ++r) (*Map)[r + 1] = {u[r], number[r]};
   }
   if (Destination) {
-    for (int64_t i = 1; i <= Count; ++i) Destination[i] = number[rank_of(u.data(), n, Source[i])];
+    // Source and Destination may be the same array: the run test looks at
+    // the source value kept aside, not at the array.
+    int last_value = 0, last_number = 0;
+    for (int64_t i = 1; i <= Count; ++i) {
+      const int v = Source[i];
+      if (i == 1 || v != last_value) {
+        last_value = v;
+        last_number = number[rank_of(u.data(), n, v)];
+      }
+      Destination[i] = last_number;
+    }
   }
   *Number_of_Distinct = static_cast<int>(n);
   *Smallest = u[0];

@@ -8,6 +8,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -146,4 +147,14 @@ bool jx_int_is_identity(const int* map, int64_t n) {
   for (int64_t i = 1; i <= n; ++i)
     if (map[i] != i) return false;
   return true;
+}
+
+int64_t jx_int_sorted_distinct(const int* a, int64_t n, int* out) {
+  if (n <= 0) return 0;
+  int64_t k = 0;
+  out[k++] = a[0];
+  for (int64_t i = 1; i < n; ++i)
+    if (a[i] != a[i - 1]) out[k++] = a[i];
+  std::sort(out, out + k);
+  return std::unique(out, out + k) - out;
 }

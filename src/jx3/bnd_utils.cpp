@@ -509,12 +509,8 @@ int jx3_separate_surf_ids(GridArrays& g) {
   by_rank.alloc(&err, T);
   top.alloc(&err, static_cast<int64_t>(N) + 1);
   list.alloc(&err, 3 * static_cast<int64_t>(T));
-  if (err == 0) {
-    std::copy(g.Surf_ID.data() + 1, g.Surf_ID.data() + T + 1, ids.data());
-    std::sort(ids.data(), ids.data() + T);
-  }
-  const int K = err == 0 ? static_cast<int>(std::unique(ids.data(), ids.data() + T) - ids.data())
-                         : 0;
+  const int K =
+      err == 0 ? static_cast<int>(jx_int_sorted_distinct(g.Surf_ID.data() + 1, T, ids.data())) : 0;
   first.alloc(&err, static_cast<int64_t>(K) + 2);
   list_first.alloc(&err, static_cast<int64_t>(K) + 1);
   if (err > 0) {
@@ -522,8 +518,10 @@ int jx3_separate_surf_ids(GridArrays& g) {
     return 100310;
   }
   for (int i = 1; i <= T; ++i)
-    rank[i] = static_cast<int>(std::lower_bound(ids.data(), ids.data() + K, g.Surf_ID[i]) -
-                               ids.data());
+    rank[i] = i > 1 && g.Surf_ID[i] == g.Surf_ID[i - 1]
+                  ? rank[i - 1]
+                  : static_cast<int>(std::lower_bound(ids.data(), ids.data() + K, g.Surf_ID[i]) -
+                                     ids.data());
   group_by_key(T, K, rank.data(), first.data(), by_rank.data());
 
   std::fill(top.data(), top.data() + N + 1, -1);

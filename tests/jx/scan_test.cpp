@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "jx/jx_scan.h"
@@ -74,6 +75,28 @@ TEST(Scan, RenumberAndMarkSkipNumbersOutsideTheGrid) {
   }
   EXPECT_TRUE(jx_int_is_identity(std::vector<int>{0, 1, 2, 3}.data(), 3));
   EXPECT_FALSE(jx_int_is_identity(std::vector<int>{0, 1, 3, 2}.data(), 3));
+}
+
+// Blocky, random and extreme values, every short length.
+TEST(Scan, SortedDistinctValues) {
+  std::mt19937 rng(3);
+  for (int64_t n = 0; n <= 300; n += (n < 20 ? 1 : 37)) {
+    for (int kind = 0; kind < 3; ++kind) {
+      std::vector<int> a(static_cast<size_t>(n));
+      int v = 0;
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (kind == 0 && rng() % 8 == 0) v = static_cast<int>(rng() % 5);  // runs
+        if (kind == 1) v = static_cast<int>(rng() % 40) - 20;
+        if (kind == 2) v = (rng() % 2) ? INT_MIN : INT_MAX;
+        a[i] = v;
+      }
+      std::set<int> want(a.begin(), a.end());
+      std::vector<int> out(a.size() + 1, 12345);
+      const int64_t k = jx_int_sorted_distinct(a.data(), n, out.data());
+      ASSERT_EQ(k, static_cast<int64_t>(want.size())) << n << " " << kind;
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), out.begin())) << n << " " << kind;
+    }
+  }
 }
 
 }  // namespace
