@@ -26,6 +26,10 @@ inline V4 vmax(V4 a, V4 b) {
   return (a & m) | (b & ~m);
 }
 
+// True when 1 <= v <= top, in one unsigned compare (the subtraction is done
+// unsigned, so INT_MIN cannot overflow).
+inline bool in_grid(int v, unsigned top) { return static_cast<unsigned>(v) - 1u < top; }
+
 inline V4 load(const int* p) {
   V4 v;
   std::memcpy(&v, p, sizeof v);
@@ -112,20 +116,20 @@ void jx_int_renumber(int* a, int64_t n, const int* map, int last) {
   int64_t i = 0;
   for (; i + 4 <= n; i += 4) {
     int v0 = a[i], v1 = a[i + 1], v2 = a[i + 2], v3 = a[i + 3];
-    if (static_cast<unsigned>(v0 - 1) < top) a[i] = map[v0];
-    if (static_cast<unsigned>(v1 - 1) < top) a[i + 1] = map[v1];
-    if (static_cast<unsigned>(v2 - 1) < top) a[i + 2] = map[v2];
-    if (static_cast<unsigned>(v3 - 1) < top) a[i + 3] = map[v3];
+    if (in_grid(v0, top)) a[i] = map[v0];
+    if (in_grid(v1, top)) a[i + 1] = map[v1];
+    if (in_grid(v2, top)) a[i + 2] = map[v2];
+    if (in_grid(v3, top)) a[i + 3] = map[v3];
   }
   for (; i < n; ++i)
-    if (static_cast<unsigned>(a[i] - 1) < top) a[i] = map[a[i]];
+    if (in_grid(a[i], top)) a[i] = map[a[i]];
 }
 
 void jx_int_mark(const int* a, int64_t n, int* map, int last, int value) {
   if (n <= 0 || last <= 0) return;
   const unsigned top = static_cast<unsigned>(last);
   for (int64_t i = 0; i < n; ++i)
-    if (static_cast<unsigned>(a[i] - 1) < top) map[a[i]] = value;
+    if (in_grid(a[i], top)) map[a[i]] = value;
 }
 
 void jx_byte_mark(const int* a, int64_t n, unsigned char* used, int last) {
@@ -134,13 +138,13 @@ void jx_byte_mark(const int* a, int64_t n, unsigned char* used, int last) {
   int64_t i = 0;
   for (; i + 4 <= n; i += 4) {
     int v0 = a[i], v1 = a[i + 1], v2 = a[i + 2], v3 = a[i + 3];
-    if (static_cast<unsigned>(v0 - 1) < top) used[v0] = 1;
-    if (static_cast<unsigned>(v1 - 1) < top) used[v1] = 1;
-    if (static_cast<unsigned>(v2 - 1) < top) used[v2] = 1;
-    if (static_cast<unsigned>(v3 - 1) < top) used[v3] = 1;
+    if (in_grid(v0, top)) used[v0] = 1;
+    if (in_grid(v1, top)) used[v1] = 1;
+    if (in_grid(v2, top)) used[v2] = 1;
+    if (in_grid(v3, top)) used[v3] = 1;
   }
   for (; i < n; ++i)
-    if (static_cast<unsigned>(a[i] - 1) < top) used[a[i]] = 1;
+    if (in_grid(a[i], top)) used[a[i]] = 1;
 }
 
 bool jx_int_is_identity(const int* map, int64_t n) {
