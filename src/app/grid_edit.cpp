@@ -108,8 +108,8 @@ int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_
   if (Number_of_Rm_Surf_IDs > 0 && Rm_Surf_IDs != nullptr && g.Surf_ID.present())
     remove_surf_ids(Number_of_Rm_Surf_IDs, Rm_Surf_IDs, g, map);
 
-  // A fresh big block is zero already.
-  // The marks land all over it: its pages are mapped in one go.
+  // The marks land all over it: its pages are mapped in one go.  A fresh
+  // big block is zero already.
   jx_alloc_prefault(used.data(), static_cast<int64_t>(std::max(N, 0)) + 1);
   if (!jx_alloc_zero_filled(used.data()) && N > 0) std::fill(used.data(), used.data() + N + 1, 0);
 

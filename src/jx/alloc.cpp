@@ -46,6 +46,8 @@ constexpr size_t kHuge = size_t{2} << 20;
 constexpr uint64_t kBigFrom = uint64_t{256} << 10;
 // Work arrays from this size on are mapped directly (jx_malloc_work).
 constexpr uint64_t kWorkFrom = uint64_t{64} << 10;
+// Smaller ranges are not worth a call to map their pages ahead.
+constexpr uint64_t kPrefaultFrom = uint64_t{64} << 10;
 
 // The words just in front of the caller's bytes: whether the block is
 // still as the system gave it (big blocks only), the block's length (malloc
@@ -168,7 +170,10 @@ void* malloc_small(uint64_t bytes) {
   return user;
 }
 
-void* obtain(uint64_t bytes) { return bytes >= kBigFrom ? map_big(bytes) : malloc_small(bytes); }
+// A block of either kind; work arrays are mapped from a smaller size on.
+void* obtain(uint64_t bytes, bool work = false) {
+  return bytes >= (work ? kWorkFrom : kBigFrom) ? map_big(bytes, work) : malloc_small(bytes);
+}
 
 // Usable bytes of a block.
 uint64_t capacity(void* user) {
@@ -216,21 +221,13 @@ void* resize_same_kind(void* user, uint64_t bytes) {
 
 }  // namespace
 
-void* jx_malloc_work(int* err, int64_t size) {
-  // Small ones stay in the cache anyway.
-  if (size < static_cast<int64_t>(kWorkFrom)) return jx_malloc(err, size);
-  if (static_cast<uint64_t>(size) > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge) {
-    ++*err;
-    return nullptr;
-  }
-  void* p = hook_fails() ? nullptr : map_big(static_cast<uint64_t>(size), true);
-  if (!p) ++*err;
-  return p;
-}
-
 void jx_alloc_fail_after(int64_t n) { g_fail_after = n > 0 ? n : 0; }
 
-void* jx_malloc(int* err, int64_t size) {
+namespace {
+
+// jx_malloc and jx_malloc_work: the size checks, the test hook and the error
+// count are the same for both.
+void* allocate(int* err, int64_t size, bool work) {
   if (size == 0) return nullptr;
   // A negative size comes from a corrupt count: a failed request, not an
   // absent block.
@@ -238,10 +235,16 @@ void* jx_malloc(int* err, int64_t size) {
     ++*err;
     return nullptr;
   }
-  void* p = hook_fails() ? nullptr : obtain(static_cast<uint64_t>(size));
+  void* p = hook_fails() ? nullptr : obtain(static_cast<uint64_t>(size), work);
   if (!p) ++*err;
   return p;
 }
+
+}  // namespace
+
+void* jx_malloc(int* err, int64_t size) { return allocate(err, size, false); }
+
+void* jx_malloc_work(int* err, int64_t size) { return allocate(err, size, true); }
 
 void* jx_realloc(int* err, void* old, uint64_t size) {
   if (size == 0) return nullptr;
@@ -277,7 +280,7 @@ void* jx_realloc(int* err, void* old, uint64_t size) {
 
 void jx_alloc_prefault(void* data, int64_t bytes) {
   // Only whole pages inside the range; the rest is touched as usual.
-  if (!data || bytes < static_cast<int64_t>(64 << 10)) return;
+  if (!data || bytes < static_cast<int64_t>(kPrefaultFrom)) return;
   const uintptr_t page = page_size();
   const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
   const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + static_cast<uint64_t>(bytes)) & ~(page - 1);

@@ -102,28 +102,10 @@ class JxArray {
 
   // Allocates n items (uninitialised), releasing any earlier block.  n <= 0
   // leaves the array absent without error; failure increments *err.
-  void alloc(int* err, int64_t n) {
-    release();
-    if (n <= 0) return;
-    if (static_cast<uint64_t>(n) > static_cast<uint64_t>(INT64_MAX) / sizeof(T)) {
-      ++*err;
-      return;
-    }
-    p_ = static_cast<T*>(jx_malloc(err, n * static_cast<int64_t>(sizeof(T))));
-    n_ = p_ ? n : 0;
-  }
+  void alloc(int* err, int64_t n) { obtain(err, n, jx_malloc); }
 
   // alloc for a work array accessed at random (see jx_malloc_work).
-  void alloc_work(int* err, int64_t n) {
-    release();
-    if (n <= 0) return;
-    if (static_cast<uint64_t>(n) > static_cast<uint64_t>(INT64_MAX) / sizeof(T)) {
-      ++*err;
-      return;
-    }
-    p_ = static_cast<T*>(jx_malloc_work(err, n * static_cast<int64_t>(sizeof(T))));
-    n_ = p_ ? n : 0;
-  }
+  void alloc_work(int* err, int64_t n) { obtain(err, n, jx_malloc_work); }
 
   // Resizes to n items keeping the first min(old, n) items.  n <= 0 releases
   // the array.  Failure increments *err and keeps the old block.
@@ -161,6 +143,17 @@ class JxArray {
   }
 
  private:
+  void obtain(int* err, int64_t n, void* (*allocator)(int*, int64_t)) {
+    release();
+    if (n <= 0) return;
+    if (static_cast<uint64_t>(n) > static_cast<uint64_t>(INT64_MAX) / sizeof(T)) {
+      ++*err;
+      return;
+    }
+    p_ = static_cast<T*>(allocator(err, n * static_cast<int64_t>(sizeof(T))));
+    n_ = p_ ? n : 0;
+  }
+
   T* p_ = nullptr;
   int64_t n_ = 0;
 };
