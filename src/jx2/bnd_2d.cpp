@@ -20,23 +20,18 @@
 #include "jx/jx_message.h"
 #include "jx/jx_text.h"
 #include "jx2/jx2.h"
-#include "jx2/jx2_stream.h"
+#include "jx/jx_record.h"
 
 namespace {
 
-int read_error() {
-  jx_error_message("*** ERROR : error reading 2D grid file boundary data ***");
-  return 1;
-}
+const char kReadError[] = "*** ERROR : error reading 2D grid file boundary data ***";
+
+int read_error() { return jxrec::record_fail(kReadError, false); }
 
 // A record marker that does not hold the record's length: most often the
 // format suffix of the name does not match the file (byte order, real*4
 // against real*8).
-int marker_error() {
-  read_error();
-  jx_error_message(jx2io::kWrongSuffixHint);
-  return 1;
-}
+int marker_error() { return jxrec::record_fail(kReadError, true); }
 
 int write_error() {
   jx_error_message("*** ERROR : error writing 2D grid file boundary data ***");
@@ -99,7 +94,7 @@ int read_text(FILE* f, int pass, int file_nodes, int& bnd_node_value, Grid2DArra
   JxTextReader r(f);
   int ne;
   if (!r.read_int(ne) || ne < 0) return read_error();
-  if (!r.give_back() || !jx2io::room_for_text_values(f, 3 * int64_t{ne})) return read_error();
+  if (!r.give_back() || !jxrec::room_for_text_values(f, 3 * int64_t{ne})) return read_error();
 
   int e[3];
   if (pass == 1) {
@@ -148,10 +143,10 @@ int read_text(FILE* f, int pass, int file_nodes, int& bnd_node_value, Grid2DArra
 // any) in blocks, handing each edge to sink(i, node1, node2, id).
 template <class Sink>
 bool read_binary_edges(FILE* f, int ne, Sink&& sink) {
-  std::vector<int> buf(static_cast<size_t>(3 * std::min<int64_t>(ne, jx2io::kBlock)));
+  std::vector<int> buf(static_cast<size_t>(3 * std::min<int64_t>(ne, jxrec::kBlock)));
   for (int64_t done = 0; done < ne;) {
-    int64_t k = std::min<int64_t>(ne - done, jx2io::kBlock);
-    if (!jx2io::read_ints(f, buf.data(), 3 * k)) return false;
+    int64_t k = std::min<int64_t>(ne - done, jxrec::kBlock);
+    if (!jxrec::read_ints(f, buf.data(), 3 * k)) return false;
     for (int64_t i = 0; i < k; ++i) {
       const int* e = buf.data() + 3 * i;
       sink(done + i + 1, e[0], e[1], e[2]);
@@ -163,22 +158,18 @@ bool read_binary_edges(FILE* f, int ne, Sink&& sink) {
 
 int read_binary(FILE* f, int format, int pass, int file_nodes, int& bnd_node_value,
                 Grid2DArrays& g) {
-  const bool ftn = jx2io::is_fortran(format);
-  const int rs = jx2io::real_size(format);
+  const bool ftn = jxrec::is_fortran(format);
+  const int rs = jxrec::real_size(format);
 
   int c[3];
-  if (!jx2io::read_ints(f, c, ftn ? 3 : 1)) return read_error();
-  if (ftn && (!jx2io::marker_matches(c[0], 4) || !jx2io::marker_matches(c[2], 4)))
+  if (!jxrec::read_ints(f, c, ftn ? 3 : 1)) return read_error();
+  if (ftn && (!jxrec::marker_matches(c[0], 4) || !jxrec::marker_matches(c[2], 4)))
     return marker_error();
   const int ne = ftn ? c[1] : c[0];
   if (ne < 0) return read_error();
   const int64_t edge_bytes = 12 * int64_t{ne};
-  int32_t m;
-  if (ftn) {
-    if (!jx2io::read_marker(f, m)) return read_error();
-    if (!jx2io::marker_matches(m, edge_bytes)) return marker_error();
-  }
-  if (!jx2io::room_for(f, edge_bytes + (ftn ? 4 : 0))) return read_error();
+  if (ftn && jxrec::expect_marker(f, edge_bytes, kReadError) != 0) return 1;
+  if (!jxrec::room_for(f, edge_bytes + (ftn ? 4 : 0))) return read_error();
 
   if (pass == 1) {
     g.Number_of_Bnd_Edges = ne;
@@ -189,10 +180,7 @@ int read_binary(FILE* f, int format, int pass, int file_nodes, int& bnd_node_val
         largest = std::max({largest, a, b});
       });
       if (!ok) return read_error();
-      if (ftn) {
-        if (!jx2io::read_marker(f, m)) return read_error();
-        if (!jx2io::marker_matches(m, edge_bytes)) return marker_error();
-      }
+      if (ftn && jxrec::expect_marker(f, edge_bytes, kReadError) != 0) return 1;
       bnd_node_value = largest;
       g.Number_of_Nodes = largest;
       g.Number_of_Trias = 0;
@@ -206,31 +194,26 @@ int read_binary(FILE* f, int format, int pass, int file_nodes, int& bnd_node_val
     store_edge(g, i, a, b, id);
   });
   if (!ok) return read_error();
-  if (ftn) {
-    if (!jx2io::read_marker(f, m)) return read_error();
-    if (!jx2io::marker_matches(m, edge_bytes)) return marker_error();
-  }
+  if (ftn && jxrec::expect_marker(f, edge_bytes, kReadError) != 0) return 1;
 
   const int64_t stored_nodes = g.Number_of_Nodes;
   read_optional(
       g, ne,
       [&](int* out, int n) {
-        int32_t mk;
-        if (ftn && (!jx2io::read_marker(f, mk) || !jx2io::marker_matches(mk, 4 * int64_t{n})))
+        if (ftn && jxrec::check_marker(f, 4 * int64_t{n}) != jxrec::Mark::ok)
           return false;
-        if (!jx2io::read_ints(f, out, n)) return false;
-        return !ftn || (jx2io::read_marker(f, mk) && jx2io::marker_matches(mk, 4 * int64_t{n}));
+        if (!jxrec::read_ints(f, out, n)) return false;
+        return !ftn || jxrec::check_marker(f, 4 * int64_t{n}) == jxrec::Mark::ok;
       },
       [&](JxArray<double>& a) {
-        int32_t mk;
         const int64_t bytes = int64_t{rs} * file_nodes;
-        if (ftn && (!jx2io::read_marker(f, mk) || !jx2io::marker_matches(mk, bytes)))
+        if (ftn && jxrec::check_marker(f, bytes) != jxrec::Mark::ok)
           return false;
-        bool got = jx2io::read_reals(f, rs, file_nodes, [&](int64_t k, double v) {
+        bool got = jxrec::read_reals(f, rs, file_nodes, [&](int64_t k, double v) {
           if (k < stored_nodes) a[k + 1] = v;
         });
         if (!got) return false;
-        return !ftn || (jx2io::read_marker(f, mk) && jx2io::marker_matches(mk, bytes));
+        return !ftn || jxrec::check_marker(f, bytes) == jxrec::Mark::ok;
       });
   return 0;
 }
@@ -297,37 +280,37 @@ int jx2_write_bnd_data(FILE* file, int format, const Grid2DArrays& g) {
     return w.finish() ? 0 : write_error();
   }
 
-  const bool ftn = jx2io::is_fortran(format);
-  const int rs = jx2io::real_size(format);
+  const bool ftn = jxrec::is_fortran(format);
+  const int rs = jxrec::real_size(format);
   const int64_t edge_bytes = 12 * int64_t{ne};
   const int64_t real_bytes = rs * n;
   if (ftn && (edge_bytes > INT32_MAX || real_bytes > INT32_MAX)) return write_error();
 
   bool ok = true;
-  if (ftn) ok = jx2io::write_marker(file, 4);
-  if (ok) ok = jx2io::write_ints(file, &ne, 1);
-  if (ok && ftn) ok = jx2io::write_marker(file, 4);
+  if (ftn) ok = jxrec::write_marker(file, 4);
+  if (ok) ok = jxrec::write_ints(file, &ne, 1);
+  if (ok && ftn) ok = jxrec::write_marker(file, 4);
 
-  if (ok && ftn) ok = jx2io::write_marker(file, edge_bytes);
+  if (ok && ftn) ok = jxrec::write_marker(file, edge_bytes);
   if (ok) {
-    ok = jx2io::write_int_values(file, 3 * int64_t{ne}, [&](int64_t k) {
+    ok = jxrec::write_int_values(file, 3 * int64_t{ne}, [&](int64_t k) {
       int64_t i = k / 3 + 1;
       int64_t c = k % 3;
       return c < 2 ? g.Bnd_Edge_Connectivity[i][static_cast<size_t>(c)] : edge_id(i);
     });
   }
-  if (ok && ftn) ok = jx2io::write_marker(file, edge_bytes);
+  if (ok && ftn) ok = jxrec::write_marker(file, edge_bytes);
 
   if (ok && blocks >= 1) {
-    if (ftn) ok = jx2io::write_marker(file, 4 * int64_t{ne});
-    if (ok) ok = jx2io::write_ints(file, g.Bnd_Edge_Grid_BC_Flag.data() + 1, ne);
-    if (ok && ftn) ok = jx2io::write_marker(file, 4 * int64_t{ne});
+    if (ftn) ok = jxrec::write_marker(file, 4 * int64_t{ne});
+    if (ok) ok = jxrec::write_ints(file, g.Bnd_Edge_Grid_BC_Flag.data() + 1, ne);
+    if (ok && ftn) ok = jxrec::write_marker(file, 4 * int64_t{ne});
   }
   for (int b = 2; ok && b <= blocks; ++b) {
     const JxArray<double>& a = b == 2 ? g.Initial_Normal_Spacing : g.BL_Thickness;
-    if (ftn) ok = jx2io::write_marker(file, real_bytes);
-    if (ok) ok = jx2io::write_reals(file, rs, n, [&](int64_t k) { return a[k + 1]; });
-    if (ok && ftn) ok = jx2io::write_marker(file, real_bytes);
+    if (ftn) ok = jxrec::write_marker(file, real_bytes);
+    if (ok) ok = jxrec::write_reals(file, rs, n, [&](int64_t k) { return a[k + 1]; });
+    if (ok && ftn) ok = jxrec::write_marker(file, real_bytes);
   }
   if (!ok || std::ferror(file)) return write_error();
   return 0;

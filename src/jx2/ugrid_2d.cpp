@@ -10,23 +10,18 @@
 #include "jx/jx_message.h"
 #include "jx/jx_text.h"
 #include "jx2/jx2.h"
-#include "jx2/jx2_stream.h"
+#include "jx/jx_record.h"
 
 namespace {
 
-int read_error() {
-  jx_error_message("*** ERROR : error reading 2D UGRID grid file ***");
-  return 1;
-}
+const char kReadError[] = "*** ERROR : error reading 2D UGRID grid file ***";
+
+int read_error() { return jxrec::record_fail(kReadError, false); }
 
 // A record marker that does not hold the record's length: most often the
 // format suffix of the name does not match the file (byte order, real*4
 // against real*8).
-int marker_error() {
-  read_error();
-  jx_error_message(jx2io::kWrongSuffixHint);
-  return 1;
-}
+int marker_error() { return jxrec::record_fail(kReadError, true); }
 
 int write_error() {
   jx_error_message("*** ERROR : error writing 2D UGRID grid file ***");
@@ -82,7 +77,7 @@ int read_text(FILE* f, int pass, int limit, Grid2DArrays& g) {
 
   // Before anything is allocated from these counts: the file must be able
   // to hold them.
-  if (!r.give_back() || !jx2io::room_for_text_values(f, 3 * n + 4 * nt + 5 * nq))
+  if (!r.give_back() || !jxrec::room_for_text_values(f, 3 * n + 4 * nt + 5 * nq))
     return read_error();
 
   double x, y, z;
@@ -112,12 +107,12 @@ int read_text(FILE* f, int pass, int limit, Grid2DArrays& g) {
 }
 
 int read_binary(FILE* f, int format, int pass, int limit, Grid2DArrays& g) {
-  const bool ftn = jx2io::is_fortran(format);
-  const int rs = jx2io::real_size(format);
+  const bool ftn = jxrec::is_fortran(format);
+  const int rs = jxrec::real_size(format);
 
   int hb[9];
-  if (!jx2io::read_ints(f, hb, ftn ? 9 : 7)) return read_error();
-  if (ftn && (!jx2io::marker_matches(hb[0], 28) || !jx2io::marker_matches(hb[8], 28)))
+  if (!jxrec::read_ints(f, hb, ftn ? 9 : 7)) return read_error();
+  if (ftn && (!jxrec::marker_matches(hb[0], 28) || !jxrec::marker_matches(hb[8], 28)))
     return marker_error();
   const int* h = ftn ? hb + 1 : hb;
   Keep keep;
@@ -125,36 +120,29 @@ int read_binary(FILE* f, int format, int pass, int limit, Grid2DArrays& g) {
   const int64_t n = h[0], nt = h[1], nq = h[2];
 
   const int64_t body = 3 * n * rs + 4 * (3 * nt + 4 * nq) + 4 * (nt + nq);
-  int32_t m;
-  if (ftn) {
-    if (!jx2io::read_marker(f, m)) return read_error();
-    if (!jx2io::marker_matches(m, body)) return marker_error();
-  }
-  if (!jx2io::room_for(f, body + (ftn ? 4 : 0))) return read_error();
+  if (ftn && jxrec::expect_marker(f, body, kReadError) != 0) return 1;
+  if (!jxrec::room_for(f, body + (ftn ? 4 : 0))) return read_error();
 
   // Nodes: x, y, z; only x and y are kept.
   if (keep.nodes > 0) {
-    bool ok = jx2io::read_reals(f, rs, 3 * keep.nodes, [&](int64_t k, double v) {
+    bool ok = jxrec::read_reals(f, rs, 3 * keep.nodes, [&](int64_t k, double v) {
       int64_t c = k % 3;
       if (c < 2) g.Coordinates_2D[k / 3 + 1][static_cast<size_t>(c)] = v;
     });
     if (!ok) return read_error();
   }
-  if (!jx2io::skip_bytes(f, 3 * (n - keep.nodes) * rs)) return read_error();
+  if (!jxrec::skip_bytes(f, 3 * (n - keep.nodes) * rs)) return read_error();
 
   if (keep.faces) {
-    if (nt > 0 && !jx2io::read_ints(f, g.Tria_Connectivity[1].data(), 3 * nt)) return read_error();
-    if (nq > 0 && !jx2io::read_ints(f, g.Quad_Connectivity[1].data(), 4 * nq)) return read_error();
-  } else if (!jx2io::skip_bytes(f, 4 * (3 * nt + 4 * nq))) {
+    if (nt > 0 && !jxrec::read_ints(f, g.Tria_Connectivity[1].data(), 3 * nt)) return read_error();
+    if (nq > 0 && !jxrec::read_ints(f, g.Quad_Connectivity[1].data(), 4 * nq)) return read_error();
+  } else if (!jxrec::skip_bytes(f, 4 * (3 * nt + 4 * nq))) {
     return read_error();
   }
   // Face IDs carry nothing in 2D.
-  if (!jx2io::skip_bytes(f, 4 * (nt + nq))) return read_error();
+  if (!jxrec::skip_bytes(f, 4 * (nt + nq))) return read_error();
 
-  if (ftn) {
-    if (!jx2io::read_marker(f, m)) return read_error();
-    if (!jx2io::marker_matches(m, body)) return marker_error();
-  }
+  if (ftn && jxrec::expect_marker(f, body, kReadError) != 0) return 1;
   return 0;
 }
 
@@ -213,27 +201,27 @@ int jx2_write_ugrid_grid_file(FILE* file, int format, const Grid2DArrays& g) {
     return w.finish() ? 0 : write_error();
   }
 
-  const bool ftn = jx2io::is_fortran(format);
-  const int rs = jx2io::real_size(format);
+  const bool ftn = jxrec::is_fortran(format);
+  const int rs = jxrec::real_size(format);
   // A FORTRAN record longer than its 4-byte marker can describe is refused
   // before anything is written.
   const int64_t body = 3 * n * rs + 12 * nt + 16 * nq + 4 * (nt + nq);
   if (ftn && body > INT32_MAX) return write_error();
 
   const int h[7] = {g.Number_of_Nodes, g.Number_of_Trias, g.Number_of_Quads, 0, 0, 0, 0};
-  if (ftn && !jx2io::write_marker(file, 28)) return write_error();
-  if (!jx2io::write_ints(file, h, 7)) return write_error();
-  if (ftn && !jx2io::write_marker(file, 28)) return write_error();
+  if (ftn && !jxrec::write_marker(file, 28)) return write_error();
+  if (!jxrec::write_ints(file, h, 7)) return write_error();
+  if (ftn && !jxrec::write_marker(file, 28)) return write_error();
 
-  if (ftn && !jx2io::write_marker(file, body)) return write_error();
-  bool ok = jx2io::write_reals(file, rs, 3 * n, [&](int64_t k) {
+  if (ftn && !jxrec::write_marker(file, body)) return write_error();
+  bool ok = jxrec::write_reals(file, rs, 3 * n, [&](int64_t k) {
     int64_t c = k % 3;
     return c < 2 ? g.Coordinates_2D[k / 3 + 1][static_cast<size_t>(c)] : 0.0;
   });
-  if (ok && nt > 0) ok = jx2io::write_ints(file, g.Tria_Connectivity[1].data(), 3 * nt);
-  if (ok && nq > 0) ok = jx2io::write_ints(file, g.Quad_Connectivity[1].data(), 4 * nq);
-  if (ok) ok = jx2io::write_int_values(file, nt + nq, [&](int64_t k) { return k < nt ? 1 : 2; });
-  if (ok && ftn) ok = jx2io::write_marker(file, body);
+  if (ok && nt > 0) ok = jxrec::write_ints(file, g.Tria_Connectivity[1].data(), 3 * nt);
+  if (ok && nq > 0) ok = jxrec::write_ints(file, g.Quad_Connectivity[1].data(), 4 * nq);
+  if (ok) ok = jxrec::write_int_values(file, nt + nq, [&](int64_t k) { return k < nt ? 1 : 2; });
+  if (ok && ftn) ok = jxrec::write_marker(file, body);
   if (!ok || std::ferror(file)) return write_error();
   return 0;
 }

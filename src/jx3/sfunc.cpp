@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "jx/jx_file.h"
 #include "jx/jx_message.h"
+#include "jx/jx_record.h"
 #include "jx/jx_text.h"
 #include "jx3/jx3_func.h"
 
@@ -27,8 +27,7 @@ void components(int d, int64_t k[4]) {
   k[3] = 3 * static_cast<int64_t>(d) - 3;
 }
 
-bool fortran(int format) { return format == 2 || format == 3; }
-bool single(int format) { return format == 3 || format == 5; }
+using jxrec::is_fortran;
 
 int counts_of(const FuncData& f, int i) {
   switch (i) {
@@ -97,9 +96,9 @@ int64_t minimum_size(int format, int full_kinds, int d, const int64_t c[5]) {
   }
   if (values > INT64_MAX / 16) return INT64_MAX;
   if (format == 1) return 2 * (labels + values);
-  int64_t rs = single(format) ? 4 : 8;
+  int64_t rs = jxrec::real_size(format);
   int64_t size = 4 * (full_kinds ? 5 : 3) + 21 * labels + rs * values;
-  if (fortran(format)) size += 8 + 8 * labels + 8 * (values > 0 ? 1 : 0);
+  if (is_fortran(format)) size += 8 + 8 * labels + 8 * (values > 0 ? 1 : 0);
   return size;
 }
 
@@ -129,18 +128,15 @@ int header_counts(FILE* file, int format, int pass, int full_kinds, const int64_
 
 // Reads one FORTRAN record marker and checks it against the expected length.
 bool read_marker(FILE* file, int64_t expected) {
-  int32_t m = 0;
-  if (jx_fread(&m, 4, 1, file) != 1) return false;
-  // Markers of records above 2 GiB wrap; compare modulo 2^32.
-  return static_cast<uint32_t>(m) == static_cast<uint32_t>(expected);
+  return jxrec::check_marker(file, expected) == jxrec::Mark::ok;
 }
 
 int read_header_binary(FILE* file, int format, int full_kinds, int64_t c[5]) {
   int nh = full_kinds ? 5 : 3;
   int32_t h[5] = {0, 0, 0, 0, 0};
-  if (fortran(format) && !read_marker(file, 4 * nh)) return 1;
+  if (is_fortran(format) && !read_marker(file, 4 * nh)) return 1;
   if (jx_fread(h, 4, static_cast<size_t>(nh), file) != static_cast<size_t>(nh)) return 1;
-  if (fortran(format) && !read_marker(file, 4 * nh)) return 1;
+  if (is_fortran(format) && !read_marker(file, 4 * nh)) return 1;
   for (int i = 0; i < 5; ++i) c[i] = h[i];
   return 0;
 }
@@ -158,9 +154,9 @@ int read_binary(FILE* file, int format, int pass, int full_kinds, FuncData& f) {
     JxArray<Label21>& labels = labels_of(f, i);
     for (int v = 0; v < count; ++v) {
       char raw[21];
-      if (fortran(format) && !read_marker(file, 21)) return 1;
+      if (is_fortran(format) && !read_marker(file, 21)) return 1;
       if (jx_fread(raw, 1, 21, file) != 21) return 1;
-      if (fortran(format) && !read_marker(file, 21)) return 1;
+      if (is_fortran(format) && !read_marker(file, 21)) return 1;
       if (pass == 2 && labels.present()) store_label(labels[v + 1], raw, 21);
     }
   }
@@ -169,8 +165,7 @@ int read_binary(FILE* file, int format, int pass, int full_kinds, FuncData& f) {
   int64_t k[4];
   components(f.Dimension, k);
   int64_t n = f.Number_of_Nodes;
-  int64_t rs = single(format) ? 4 : 8;
-  std::vector<float> scratch;
+  int64_t rs = jxrec::real_size(format);
   for (int i = 0; i < kinds; ++i) {
     int count = counts_of(f, i);
     JxArray<double>& values = values_of(f, i);
@@ -179,22 +174,9 @@ int read_binary(FILE* file, int format, int pass, int full_kinds, FuncData& f) {
     for (int v = 0; v < count; ++v) {
       if (block == 0) continue;
       double* dst = values.data() + static_cast<int64_t>(v) * k[i] * (n + 1) + k[i];
-      if (fortran(format) && !read_marker(file, rs * block)) return 1;
-      if (single(format)) {
-        try {
-          scratch.resize(static_cast<size_t>(block));
-        } catch (...) {
-          return 1;
-        }
-        if (jx_fread(scratch.data(), 4, static_cast<size_t>(block), file) !=
-            static_cast<size_t>(block))
-          return 1;
-        for (int64_t j = 0; j < block; ++j) dst[j] = scratch[static_cast<size_t>(j)];
-      } else if (jx_fread(dst, 8, static_cast<size_t>(block), file) !=
-                 static_cast<size_t>(block)) {
-        return 1;
-      }
-      if (fortran(format) && !read_marker(file, rs * block)) return 1;
+      if (is_fortran(format) && !read_marker(file, rs * block)) return 1;
+      if (jxrec::read_real_count(file, dst, block, static_cast<int>(rs)) != block) return 1;
+      if (is_fortran(format) && !read_marker(file, rs * block)) return 1;
     }
   }
   return 0;
@@ -248,10 +230,7 @@ int written_count(const FuncData& f, int i) {
   return values_of(f, i).present() ? counts_of(f, i) : 0;
 }
 
-bool write_marker(FILE* file, int64_t length) {
-  int32_t m = static_cast<int32_t>(length);
-  return jx_fwrite(&m, 4, 1, file) == 1;
-}
+using jxrec::write_marker;
 
 // The label text of variable v of a kind: its stored label, or the default.
 void binary_label(const JxArray<Label21>& labels, int v, char out[21]) {
@@ -274,53 +253,39 @@ int write_binary(FILE* file, int format, int full_kinds, const FuncData& f) {
   int64_t k[4];
   components(f.Dimension, k);
   int64_t n = f.Number_of_Nodes;
-  int64_t rs = single(format) ? 4 : 8;
+  int64_t rs = jxrec::real_size(format);
   int32_t h[5] = {f.Number_of_Nodes, written_count(f, 0), written_count(f, 1), written_count(f, 2),
                   written_count(f, 3)};
   int nh = full_kinds ? 5 : 3;
 
   // A FORTRAN record cannot be longer than its 4-byte marker can say.
-  if (fortran(format))
+  if (is_fortran(format))
     for (int i = 0; i < kinds; ++i)
       if (h[i + 1] > 0 && rs * n * k[i] > INT32_MAX) return 1;
 
-  if (fortran(format) && !write_marker(file, 4 * nh)) return 1;
+  if (is_fortran(format) && !write_marker(file, 4 * nh)) return 1;
   if (jx_fwrite(h, 4, static_cast<size_t>(nh), file) != static_cast<size_t>(nh)) return 1;
-  if (fortran(format) && !write_marker(file, 4 * nh)) return 1;
+  if (is_fortran(format) && !write_marker(file, 4 * nh)) return 1;
 
   for (int i = 0; i < kinds; ++i) {
     for (int v = 0; v < h[i + 1]; ++v) {
       char raw[21];
       binary_label(labels_of(f, i), v, raw);
-      if (fortran(format) && !write_marker(file, 21)) return 1;
+      if (is_fortran(format) && !write_marker(file, 21)) return 1;
       if (jx_fwrite(raw, 1, 21, file) != 21) return 1;
-      if (fortran(format) && !write_marker(file, 21)) return 1;
+      if (is_fortran(format) && !write_marker(file, 21)) return 1;
     }
   }
 
-  std::vector<float> scratch;
   for (int i = 0; i < kinds; ++i) {
     int64_t block = n * k[i];
     const JxArray<double>& values = values_of(f, i);
     for (int v = 0; v < h[i + 1]; ++v) {
       if (block == 0) continue;
       const double* src = values.data() + static_cast<int64_t>(v) * k[i] * (n + 1) + k[i];
-      if (fortran(format) && !write_marker(file, rs * block)) return 1;
-      if (single(format)) {
-        try {
-          scratch.resize(static_cast<size_t>(block));
-        } catch (...) {
-          return 1;
-        }
-        for (int64_t j = 0; j < block; ++j) scratch[static_cast<size_t>(j)] = static_cast<float>(src[j]);
-        if (jx_fwrite(scratch.data(), 4, static_cast<size_t>(block), file) !=
-            static_cast<size_t>(block))
-          return 1;
-      } else if (jx_fwrite(src, 8, static_cast<size_t>(block), file) !=
-                 static_cast<size_t>(block)) {
-        return 1;
-      }
-      if (fortran(format) && !write_marker(file, rs * block)) return 1;
+      if (is_fortran(format) && !write_marker(file, rs * block)) return 1;
+      if (!jxrec::write_real_block(file, src, block, static_cast<int>(rs))) return 1;
+      if (is_fortran(format) && !write_marker(file, rs * block)) return 1;
     }
   }
   return 0;

@@ -16,15 +16,13 @@
 // sections: reconnection flags and BC flags per face, initial normal
 // spacing and boundary-layer thickness per node; FORTRAN gives each section
 // its own record.
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "jx/jx.h"
+#include "jx/jx_record.h"
 #include "jx/jx_text.h"
 #include "jx3/jx3_ugrid.h"
 
@@ -35,12 +33,7 @@ static_assert(sizeof(Int8) == 8 * sizeof(int), "connectivity is packed");
 static_assert(sizeof(float) == 4 && sizeof(int) == 4, "file items are 4 bytes");
 
 const char kReadError[] = "*** ERROR : error reading UGRID grid file ***";
-const char kSuffixHint[] = "wrong format suffix?";
 const char kTooLarge[] = "*** ERROR : grid is too large for a FORTRAN unformatted UGRID file ***";
-
-// Items moved through a scratch block at a time (float conversion, default
-// values, skipped data).
-constexpr int64_t kChunk = 16384;
 
 struct Layout {
   bool ascii = false;
@@ -99,16 +92,6 @@ void set_counts(GridArrays& g, const int h[7]) {
   g.Number_of_Vol_Hexs = h[6];
 }
 
-// Bytes from the current position to the end of a regular file; -1 when it
-// cannot be known (pipes, devices).
-int64_t bytes_left(FILE* f) {
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  off_t pos = ftello(f);
-  if (pos < 0) return -1;
-  return static_cast<int64_t>(st.st_size) - static_cast<int64_t>(pos);
-}
-
 // A present array must hold count + 1 entries; an absent one is skipped.
 template <class T>
 bool fits(const JxArray<T>& a, int64_t count) {
@@ -122,117 +105,25 @@ auto first_item(JxArray<T>& a) {
   return a.present() ? &a[1][0] : static_cast<V*>(nullptr);
 }
 
-// ---------------------------------------------------------------------------
-// Binary blocks
+using jxrec::bytes_left;
+using jxrec::marker_matches;
+using jxrec::skip_bytes;
+using jxrec::write_ints;
+using jxrec::write_marker;
 
-// Reads and discards bytes; true when all were there.
-bool skip_bytes(FILE* f, int64_t bytes) {
-  char scratch[4 * kChunk];
-  while (bytes > 0) {
-    size_t k = static_cast<size_t>(std::min<int64_t>(bytes, sizeof scratch));
-    if (jx_fread(scratch, 1, k, f) != k) return false;
-    bytes -= static_cast<int64_t>(k);
-  }
-  return true;
-}
+int64_t read_ints(FILE* f, int* dst, int64_t n) { return jxrec::read_int_count(f, dst, n); }
 
-// Reads n 4-byte integers into dst (null: read and discard).  Returns the
-// number of items read.
-int64_t read_ints(FILE* f, int* dst, int64_t n) {
-  if (n <= 0) return 0;
-  if (dst) return static_cast<int64_t>(jx_fread(dst, 4, static_cast<size_t>(n), f));
-  return skip_bytes(f, 4 * n) ? n : 0;
-}
-
-// Reads n reals of size rs into dst as doubles (null: read and discard).
-// Returns the number of items read.  Floats are read into the double block
-// and widened in place from the top down, so each float is converted before
-// its bytes are overwritten.
 int64_t read_reals(FILE* f, double* dst, int64_t n, int rs) {
-  if (n <= 0) return 0;
-  if (!dst) return skip_bytes(f, rs * n) ? n : 0;
-  if (rs == 8) return static_cast<int64_t>(jx_fread(dst, 8, static_cast<size_t>(n), f));
-  float* fl = reinterpret_cast<float*>(dst);
-  int64_t got = static_cast<int64_t>(jx_fread(fl, 4, static_cast<size_t>(n), f));
-  for (int64_t i = got - 1; i >= 0; --i) {
-    float v;
-    std::memcpy(&v, fl + i, sizeof v);
-    dst[i] = static_cast<double>(v);
-  }
-  return got;
+  return jxrec::read_real_count(f, dst, n, rs);
 }
 
-bool write_ints(FILE* f, const int* src, int64_t n) {
-  if (n <= 0) return true;
-  return jx_fwrite(src, 4, static_cast<size_t>(n), f) == static_cast<size_t>(n);
-}
-
-// Writes n copies of v.
-bool write_int_value(FILE* f, int v, int64_t n) {
-  int scratch[kChunk];
-  std::fill_n(scratch, std::min(n, kChunk), v);
-  while (n > 0) {
-    size_t k = static_cast<size_t>(std::min(n, kChunk));
-    if (jx_fwrite(scratch, 4, k, f) != k) return false;
-    n -= static_cast<int64_t>(k);
-  }
-  return true;
-}
-
-// Writes n reals of size rs from src (null: n zeros).
 bool write_reals(FILE* f, const double* src, int64_t n, int rs) {
-  if (n <= 0) return true;
-  if (rs == 8 && src) return jx_fwrite(src, 8, static_cast<size_t>(n), f) == static_cast<size_t>(n);
-  if (rs == 8) {
-    double zeros[kChunk / 2] = {};
-    while (n > 0) {
-      size_t k = static_cast<size_t>(std::min<int64_t>(n, kChunk / 2));
-      if (jx_fwrite(zeros, 8, k, f) != k) return false;
-      n -= static_cast<int64_t>(k);
-    }
-    return true;
-  }
-  float scratch[kChunk];
-  int64_t done = 0;
-  while (done < n) {
-    int64_t k = std::min(n - done, kChunk);
-    for (int64_t i = 0; i < k; ++i) scratch[i] = src ? static_cast<float>(src[done + i]) : 0.0f;
-    if (jx_fwrite(scratch, 4, static_cast<size_t>(k), f) != static_cast<size_t>(k)) return false;
-    done += k;
-  }
-  return true;
+  return jxrec::write_real_block(f, src, n, rs);
 }
 
-// FORTRAN record lengths are 4-byte integers; lengths beyond 2^31 - 1
-// cannot be written, and on reading they are compared modulo 2^32 so that
-// files whose lengths wrapped still read.
-bool marker_matches(int marker, int64_t length) {
-  return static_cast<uint32_t>(marker) == static_cast<uint32_t>(static_cast<uint64_t>(length));
-}
+int read_fail() { return jxrec::record_fail(kReadError, false); }
 
-enum class Rec { ok, short_read, mismatch };
-
-Rec read_marker(FILE* f, int64_t length) {
-  int m = 0;
-  if (read_ints(f, &m, 1) != 1) return Rec::short_read;
-  return marker_matches(m, length) ? Rec::ok : Rec::mismatch;
-}
-
-bool write_marker(FILE* f, int64_t length) {
-  int m = static_cast<int>(length);
-  return write_ints(f, &m, 1);
-}
-
-int read_fail() {
-  jx_error_message(kReadError);
-  return 1;
-}
-
-int marker_fail() {
-  jx_error_message(kReadError);
-  jx_error_message(kSuffixHint);
-  return 1;
-}
+int marker_fail() { return jxrec::record_fail(kReadError, true); }
 
 // ---------------------------------------------------------------------------
 // Text values
@@ -276,14 +167,9 @@ bool text_max_int(JxTextReader& in, int64_t n, int& vmax) {
 }
 
 bool binary_max_int(FILE* f, int64_t n, int& vmax) {
-  int scratch[kChunk];
-  while (n > 0) {
-    int64_t k = std::min(n, kChunk);
-    if (read_ints(f, scratch, k) != k) return false;
-    for (int64_t i = 0; i < k; ++i) vmax = std::max(vmax, scratch[i]);
-    n -= k;
-  }
-  return true;
+  return jxrec::read_int_blocks(f, n, [&vmax](int64_t, const int* v, int64_t k) {
+    for (int64_t i = 0; i < k; ++i) vmax = std::max(vmax, v[i]);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -406,9 +292,7 @@ int read_ugrid_binary(FILE* f, const Layout& L, int pass, int* bnd, GridArrays& 
   // The body record's length tells an r4 file from an r8 one before
   // anything is allocated.
   if (L.fortran) {
-    Rec r = read_marker(f, c.body_bytes(L.rs));
-    if (r == Rec::short_read) return read_fail();
-    if (r == Rec::mismatch) return marker_fail();
+    if (jxrec::expect_marker(f, c.body_bytes(L.rs), kReadError) != 0) return 1;
   }
 
   if (pass == 1) {
@@ -449,9 +333,7 @@ int read_ugrid_binary(FILE* f, const Layout& L, int pass, int* bnd, GridArrays& 
       return read_fail();
   }
   if (L.fortran) {
-    Rec r = read_marker(f, c.body_bytes(L.rs));
-    if (r == Rec::short_read) return read_fail();
-    if (r == Rec::mismatch) return marker_fail();
+    if (jxrec::expect_marker(f, c.body_bytes(L.rs), kReadError) != 0) return 1;
   }
 
   int64_t e = c.elements();
@@ -466,15 +348,15 @@ int read_ugrid_binary(FILE* f, const Layout& L, int pass, int* bnd, GridArrays& 
       return 0;
     }
     if (!marker_matches(b[0], 4) || !marker_matches(b[2], 4)) return marker_fail();
-    Rec r = read_marker(f, 4 * e);
-    if (r == Rec::mismatch) return marker_fail();
-    if (r == Rec::short_read || read_ints(f, &g.Vol_ID[1], e) != e) {
+    jxrec::Mark r = jxrec::check_marker(f, 4 * e);
+    if (r == jxrec::Mark::mismatch) return marker_fail();
+    if (r == jxrec::Mark::short_read || read_ints(f, &g.Vol_ID[1], e) != e) {
       set_vol_ids_one(g, 1, e);
       return 0;
     }
-    r = read_marker(f, 4 * e);
-    if (r == Rec::mismatch) return marker_fail();
-    if (r == Rec::short_read) set_vol_ids_one(g, 1, e);
+    r = jxrec::check_marker(f, 4 * e);
+    if (r == jxrec::Mark::mismatch) return marker_fail();
+    if (r == jxrec::Mark::short_read) set_vol_ids_one(g, 1, e);
     return 0;
   }
   int b;
@@ -551,7 +433,7 @@ bool write_ugrid_binary(FILE* f, const Layout& L, const GridArrays& g, const Cou
   if (!write_ints(f, int_items(g.Surf_Tria_Connectivity), 3 * c.t)) return false;
   if (!write_ints(f, int_items(g.Surf_Quad_Connectivity), 4 * c.q)) return false;
   if (g.Surf_ID.present() ? !write_ints(f, &g.Surf_ID[1], c.faces())
-                          : !write_int_value(f, 1, c.faces()))
+                          : !jxrec::write_int_fill(f, 1, c.faces()))
     return false;
   if (!write_ints(f, int_items(g.Vol_Tet_Connectivity), 4 * c.tet) ||
       !write_ints(f, int_items(g.Vol_Pent_5_Connectivity), 5 * c.pyr) ||
@@ -652,21 +534,21 @@ void read_bnd_text(JxTextReader& in, GridArrays& g, int64_t faces, int64_t nodes
 // One binary section of n ints into a (may be absent); false when the
 // section is not complete.  Items read stay, the rest keeps its default.
 bool read_bnd_ints(FILE* f, const Layout& L, JxArray<int>& a, int64_t n, int dflt) {
-  if (L.fortran && read_marker(f, 4 * n) != Rec::ok) return false;
+  if (L.fortran && jxrec::check_marker(f, 4 * n) != jxrec::Mark::ok) return false;
   int* dst = a.present() ? &a[1] : nullptr;
   int64_t got = read_ints(f, dst, n);
   if (dst && got < n) std::fill(dst + got, dst + n, dflt);
   if (got < n) return false;
-  return !L.fortran || read_marker(f, 4 * n) == Rec::ok;
+  return !L.fortran || jxrec::check_marker(f, 4 * n) == jxrec::Mark::ok;
 }
 
 bool read_bnd_reals(FILE* f, const Layout& L, JxArray<double>& a, int64_t n) {
-  if (L.fortran && read_marker(f, L.rs * n) != Rec::ok) return false;
+  if (L.fortran && jxrec::check_marker(f, L.rs * n) != jxrec::Mark::ok) return false;
   double* dst = a.present() ? &a[1] : nullptr;
   int64_t got = read_reals(f, dst, n, L.rs);
   if (dst && got < n) std::fill(dst + got, dst + n, 0.0);
   if (got < n) return false;
-  return !L.fortran || read_marker(f, L.rs * n) == Rec::ok;
+  return !L.fortran || jxrec::check_marker(f, L.rs * n) == jxrec::Mark::ok;
 }
 
 void read_bnd_binary(FILE* f, const Layout& L, GridArrays& g, int64_t faces, int64_t nodes) {
@@ -704,7 +586,7 @@ bool write_bnd_text(FILE* f, const GridArrays& g, int64_t faces, int64_t nodes) 
 
 bool write_bnd_ints(FILE* f, const Layout& L, const JxArray<int>& a, int64_t n, int dflt) {
   if (L.fortran && !write_marker(f, 4 * n)) return false;
-  if (a.present() ? !write_ints(f, &a[1], n) : !write_int_value(f, dflt, n)) return false;
+  if (a.present() ? !write_ints(f, &a[1], n) : !jxrec::write_int_fill(f, dflt, n)) return false;
   return !L.fortran || write_marker(f, 4 * n);
 }
 

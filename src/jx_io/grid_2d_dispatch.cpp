@@ -10,6 +10,8 @@
 #include "jx2/jx2.h"
 #include "jx2/jx2_mesh_slots.h"
 #include "jx_io/jx_io_2d.h"
+#include "jx_io/formats/bedge.h"
+#include "jx_io/formats/fgrid_2d.h"
 #include "jx_io/jx_io_convert.h"
 #include "jx_io/jx_io_name.h"
 

@@ -3,6 +3,7 @@
 
 #include "jx/jx.h"
 #include "jx_io/jx_io_2d.h"
+#include "jx_io/formats/snode_2d.h"
 #include "jx_io/jx_io_convert.h"
 #include "jx_io/jx_io_name.h"
 

@@ -5,6 +5,7 @@
 #include "jx_io/jx_io_convert.h"
 #include "jx_io/jx_io_name.h"
 #include "jx_io/jx_io_node.h"
+#include "jx_io/formats/node.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "jx/jx.h"
 #include "jx2/jx2.h"
 #include "support/test_support.h"
-#include "grid2d_fixture.h"
+#include "support/grid2d_fixture.h"
 
 namespace {
 

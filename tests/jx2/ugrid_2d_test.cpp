@@ -11,7 +11,7 @@
 #include "jx2/jx2.h"
 #include "jx_io/jx_io_2d.h"
 #include "support/test_support.h"
-#include "grid2d_fixture.h"
+#include "support/grid2d_fixture.h"
 
 namespace {
 

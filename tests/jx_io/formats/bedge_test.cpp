@@ -6,8 +6,9 @@
 
 #include "jx/jx.h"
 #include "jx_io/jx_io_2d.h"
+#include "jx_io/formats/bedge.h"
 #include "support/test_support.h"
-#include "grid2d_fixture.h"
+#include "support/grid2d_fixture.h"
 
 namespace {
 

@@ -6,8 +6,7 @@
 
 #include "jx/jx.h"
 #include "jx/jx_text.h"
-#include "jx_io/jx_io_2d.h"
-#include "jx_io/jx_io_node.h"
+#include "jx_io/formats/node.h"
 
 namespace {
 
@@ -17,6 +16,16 @@ int fail(const char* text) {
 }
 
 }  // namespace
+
+void jx_round_off_limit(double* limit) {
+  double e = 0.01;
+  *limit = e;
+  for (int k = 0; k < 18; ++k) {
+    *limit = e;
+    e *= 0.1;
+    if (1.0 - e == 1.0) break;
+  }
+}
 
 int jx_io_read_node_file(FILE* file, int kind, int pass, NodeData3D& n) {
   const bool snode = kind == JX_IO_NODE_SNODE;

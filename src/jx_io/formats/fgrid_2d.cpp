@@ -8,24 +8,19 @@
 
 #include "jx/jx_message.h"
 #include "jx/jx_text.h"
-#include "jx2/jx2_stream.h"
-#include "jx_io/jx_io_2d.h"
+#include "jx/jx_record.h"
+#include "jx_io/formats/fgrid_2d.h"
 
 namespace {
 
-int read_error() {
-  jx_error_message("*** ERROR : error reading 2D FGRID grid file ***");
-  return 1;
-}
+const char kReadError[] = "*** ERROR : error reading 2D FGRID grid file ***";
+
+int read_error() { return jxrec::record_fail(kReadError, false); }
 
 // A record marker that does not hold the record's length: most often the
 // format suffix of the name does not match the file (byte order, real*4
 // against real*8).
-int marker_error() {
-  read_error();
-  jx_error_message(jx2io::kWrongSuffixHint);
-  return 1;
-}
+int marker_error() { return jxrec::record_fail(kReadError, true); }
 
 struct Keep {
   int64_t nodes = 0;   // coordinates of nodes 1..nodes
@@ -69,7 +64,7 @@ int read_text(FILE* f, int pass, int limit, Grid2DArrays& g) {
   Keep keep;
   if (take_header(h, pass, limit, g, keep) != 0) return 1;
   const int64_t n = h[0], nt = h[1];
-  if (!r.give_back() || !jx2io::room_for_text_values(f, 3 * n + 4 * nt)) return read_error();
+  if (!r.give_back() || !jxrec::room_for_text_values(f, 3 * n + 4 * nt)) return read_error();
 
   double v;
   for (size_t c = 0; c < 3; ++c) {
@@ -93,12 +88,12 @@ int read_text(FILE* f, int pass, int limit, Grid2DArrays& g) {
 }
 
 int read_binary(FILE* f, int format, int pass, int limit, Grid2DArrays& g) {
-  const bool ftn = jx2io::is_fortran(format);
-  const int rs = jx2io::real_size(format);
+  const bool ftn = jxrec::is_fortran(format);
+  const int rs = jxrec::real_size(format);
 
   int hb[5];
-  if (!jx2io::read_ints(f, hb, ftn ? 5 : 3)) return read_error();
-  if (ftn && (!jx2io::marker_matches(hb[0], 12) || !jx2io::marker_matches(hb[4], 12)))
+  if (!jxrec::read_ints(f, hb, ftn ? 5 : 3)) return read_error();
+  if (ftn && (!jxrec::marker_matches(hb[0], 12) || !jxrec::marker_matches(hb[4], 12)))
     return marker_error();
   const int* h = ftn ? hb + 1 : hb;
   Keep keep;
@@ -106,36 +101,29 @@ int read_binary(FILE* f, int format, int pass, int limit, Grid2DArrays& g) {
   const int64_t n = h[0], nt = h[1];
 
   const int64_t body = 3 * rs * n + 16 * nt;
-  int32_t m;
-  if (ftn) {
-    if (!jx2io::read_marker(f, m)) return read_error();
-    if (!jx2io::marker_matches(m, body)) return marker_error();
-  }
-  if (!jx2io::room_for(f, body + (ftn ? 4 : 0))) return read_error();
+  if (ftn && jxrec::expect_marker(f, body, kReadError) != 0) return 1;
+  if (!jxrec::room_for(f, body + (ftn ? 4 : 0))) return read_error();
 
   // One block per coordinate component; z is not kept.
   for (size_t c = 0; c < 2; ++c) {
     if (keep.nodes > 0) {
-      bool ok = jx2io::read_reals(f, rs, keep.nodes, [&](int64_t k, double v) {
+      bool ok = jxrec::read_reals(f, rs, keep.nodes, [&](int64_t k, double v) {
         g.Coordinates_2D[k + 1][c] = v;
       });
       if (!ok) return read_error();
     }
-    if (!jx2io::skip_bytes(f, (n - keep.nodes) * rs)) return read_error();
+    if (!jxrec::skip_bytes(f, (n - keep.nodes) * rs)) return read_error();
   }
-  if (!jx2io::skip_bytes(f, n * rs)) return read_error();
+  if (!jxrec::skip_bytes(f, n * rs)) return read_error();
 
   if (keep.faces) {
-    if (nt > 0 && !jx2io::read_ints(f, g.Tria_Connectivity[1].data(), 3 * nt)) return read_error();
-  } else if (!jx2io::skip_bytes(f, 12 * nt)) {
+    if (nt > 0 && !jxrec::read_ints(f, g.Tria_Connectivity[1].data(), 3 * nt)) return read_error();
+  } else if (!jxrec::skip_bytes(f, 12 * nt)) {
     return read_error();
   }
-  if (!jx2io::skip_bytes(f, 4 * nt)) return read_error();
+  if (!jxrec::skip_bytes(f, 4 * nt)) return read_error();
 
-  if (ftn) {
-    if (!jx2io::read_marker(f, m)) return read_error();
-    if (!jx2io::marker_matches(m, body)) return marker_error();
-  }
+  if (ftn && jxrec::expect_marker(f, body, kReadError) != 0) return 1;
   return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include "jx/jx.h"
 #include "jx_io/jx_io_node.h"
+#include "jx_io/formats/node.h"
 #include "support/test_support.h"
 
 namespace {

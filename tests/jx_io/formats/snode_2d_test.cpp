@@ -8,6 +8,8 @@
 
 #include "jx/jx.h"
 #include "jx_io/jx_io_2d.h"
+#include "jx_io/formats/node.h"
+#include "jx_io/formats/snode_2d.h"
 #include "support/test_support.h"
 
 namespace {

@@ -10,7 +10,8 @@
 
 #include "jx/jx_message.h"
 #include "jx/jx_text.h"
-#include "jx_io/jx_io_2d.h"
+#include "jx_io/formats/node.h"
+#include "jx_io/formats/snode_2d.h"
 
 namespace {
 
@@ -31,16 +32,6 @@ bool range(const double* values, int n, double& smallest, double& largest) {
 }
 
 }  // namespace
-
-void jx_round_off_limit(double* limit) {
-  double e = 0.01;
-  *limit = e;
-  for (int k = 0; k < 18; ++k) {
-    *limit = e;
-    e *= 0.1;
-    if (1.0 - e == 1.0) break;
-  }
-}
 
 int jx_io_read_node_2d_file(FILE* file, int kind, int pass, NodeData2D& n) {
   const bool snode = kind == JX_IO_NODE_2D_SNODE;

@@ -16,8 +16,8 @@
 #include "jx/jx_alloc.h"
 #include "jx/jx_message.h"
 #include "jx/jx_text.h"
-#include "jx2/jx2_stream.h"
-#include "jx_io/jx_io_2d.h"
+#include "jx/jx_record.h"
+#include "jx_io/formats/bedge.h"
 
 namespace {
 
@@ -67,16 +67,16 @@ int jx_io_read_bedge_grid_file(FILE* file, int pass, Grid2DArrays& g) {
     if (pass == 1) g.Number_of_Nodes = g.Number_of_Bnd_Edges = 0;
     return 0;
   }
-  if (!r.give_back() || !jx2io::room_for_text_values(file, loops)) return read_error();
+  if (!r.give_back() || !jxrec::room_for_text_values(file, loops)) return read_error();
 
   if (pass == 1) {
     int64_t segments = 0, nodes = 0;
     if (!read_counts(r, loops, nullptr, segments)) return read_error();
     if (segments > 0) {
-      if (!r.give_back() || !jx2io::room_for_text_values(file, segments)) return read_error();
+      if (!r.give_back() || !jxrec::room_for_text_values(file, segments)) return read_error();
       if (!read_counts(r, segments, nullptr, nodes)) return read_error();
       // Still to come: a value per segment and x, y per node.
-      if (!r.give_back() || !jx2io::room_for_text_values(file, segments + 2 * nodes))
+      if (!r.give_back() || !jxrec::room_for_text_values(file, segments + 2 * nodes))
         return read_error();
     }
     g.Number_of_Nodes = g.Number_of_Bnd_Edges = static_cast<int>(nodes);
