@@ -9,6 +9,7 @@ packages=(
   libcgns-dev
   gmsh python3-meshio python3-numpy
   clang libclang-rt-14-dev
+  zlib1g-dev libbz2-dev libisal-dev gzip bzip2 pigz man-db
 )
 
 missing=()

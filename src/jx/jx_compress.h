@@ -1,0 +1,42 @@
+// Compressed files read and written in process: gzip (ISA-L's igzip where
+// the build has it, else zlib) and bzip2.
+//
+// Reading decompresses the whole file once, into a memory file while it is
+// small and into an unlinked scratch file beyond that, so that readers that
+// rewind for a second pass, or ask for the file size, see an ordinary
+// regular file.  Writing wraps the output stream: plain bytes written to the
+// wrapper go out compressed, and closing the wrapper ends the compressed
+// stream (the output stream itself stays open).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum JxCompression {
+  JX_COMPRESSION_NONE = 0,
+  JX_COMPRESSION_GZIP = 1,
+  JX_COMPRESSION_BZIP2 = 2,
+  JX_COMPRESSION_Z = 3,
+};
+
+// The compression named by the last suffix of a file name (".gz", ".bz2",
+// ".Z"), else JX_COMPRESSION_NONE.
+int jx_compression_of_name(const char* file_name);
+
+// Opens the uncompressed contents of a compressed file as a stream at
+// position 0.  Null on failure, with the reason in *reason ("damaged"
+// reasons start with "compressed data is damaged"; the caller prints its
+// own read error line first, then the reason).  Multi-member gzip files
+// are read whole.  The memory size below which the contents stay in memory
+// is `memory_limit` bytes (0: the default of 64 MiB).
+FILE* jx_open_decompressed(const char* file_name, int kind, std::string* reason,
+                           size_t memory_limit = 0);
+
+// Wraps sink (which stays open and owned by the caller): bytes written to
+// the returned stream are compressed into sink.  fclose on the returned
+// stream ends the compressed stream and returns EOF when any write to sink
+// failed.  Null when the wrapper cannot be made.
+FILE* jx_compress_stream_open(int kind, FILE* sink);
+
+// Name of the gzip implementation built in ("isa-l" or "zlib").
+const char* jx_gzip_library();
