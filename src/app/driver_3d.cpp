@@ -9,6 +9,7 @@
 #include "jx3/jx3_split.h"
 #include "jx_io/jx_io_convert.h"
 #include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_frame.h"
 #include "jx_io/jx_io_func.h"
 #include "jx_io/jx_io_grid.h"
 #include "jx_io/jx_io_name.h"
@@ -47,7 +48,10 @@ int check_kinds(int input_kind, int output_kind) {
 // released when g goes out of scope, also after a failure.
 int convert_grid(const std::string& input, const std::string& output, ConvertOptions& o) {
   GridArrays g;
-  int result = jx_io_read_grid_file(input, 1, 1, 1, 1, 1, 1, o.Set_Vol_ID_Flag, o.Bnd_Only_Flag,
+  int result = jx_io_read_grid_file(input, /*Message_Flag=*/1, /*BL_Thickness_Flag=*/1,
+                                    /*Initial_Normal_Spacing_Flag=*/1, /*Surf_Grid_BC_Flag_Flag=*/1,
+                                    /*Surf_ID_Flag=*/1, /*Surf_Reconnection_Flag_Flag=*/1,
+                                    /*Vol_ID_Flag=*/o.Set_Vol_ID_Flag, o.Bnd_Only_Flag,
                                     o.No_Quad_Flag, o.Renumber_ID_Flag, o.Separate_by_ID_Flag, g);
   if (result == 0)
     result = jx_io_edit_grid(o.Number_of_Rm_Surf_IDs,
@@ -105,6 +109,11 @@ int jx_convert_3d(int argc, char** argv) {
   // A scratch file lives only as long as this process keeps it open.
   if (result == 0) result = jx_io_refuse_tmp_mode(input, in_parts.Mode_Code);
   if (result == 0) result = jx_io_refuse_tmp_mode(output, out_parts.Mode_Code);
+
+  // A type without a reader or writer in the dispatch tables is refused
+  // before any file is read or touched.
+  if (result == 0) result = jx_io_refuse_unbuilt_type(in_parts, 0);
+  if (result == 0) result = jx_io_refuse_unbuilt_type(out_parts, 1);
 
   if (result == 0) {
     switch (in_parts.Type_Code) {

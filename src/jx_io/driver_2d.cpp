@@ -6,19 +6,16 @@
 #include "jx/jx_message.h"
 #include "jx_io/jx_io_2d.h"
 #include "jx_io/jx_io_convert.h"
+#include "jx_io/jx_io_frame.h"
 #include "jx_io/jx_io_func.h"
 #include "jx_io/jx_io_name.h"
 
 namespace {
 
-// Type code and mode code of a name with only the 2D types known.
-int kind_of(const std::string& File_Name, int& type_code, int& mode_code) {
+// The split of a name with only the 2D types known.
+int kind_of(const std::string& File_Name, FileNameParts& parts) {
   std::string name = File_Name;
-  FileNameParts parts;
-  int err = jx_io_split_file_name(name, parts, 0, 2);
-  type_code = parts.Type_Code;
-  mode_code = parts.Mode_Code;
-  return err;
+  return jx_io_split_file_name(name, parts, 0, 2);
 }
 
 int check_kinds(int input, int output) {
@@ -45,8 +42,10 @@ int check_kinds(int input, int output) {
 
 int convert_grid(const ConvertOptions& opts) {
   Grid2DArrays g;  // every array is released when g goes out of scope
-  int result = jx_io_read_2d_grid_file(opts.Input_File_Name, 1, 1, 1, 1, 1, opts.Bnd_Only_Flag,
-                                       opts.No_Quad_Flag, g);
+  int result = jx_io_read_2d_grid_file(
+      opts.Input_File_Name, /*Message_Flag=*/1, /*BL_Thickness_Flag=*/1,
+      /*Initial_Normal_Spacing_Flag=*/1, /*Bnd_Edge_Grid_BC_Flag_Flag=*/1, /*Bnd_Edge_ID_Flag=*/1,
+      opts.Bnd_Only_Flag, opts.No_Quad_Flag, g);
   if (result == 0) result = jx_io_write_2d_grid_file(opts.Output_File_Name, 1, g);
   return result;
 }
@@ -76,16 +75,20 @@ int jx_io_convert_2d(ConvertOptions& opts) {
   if (result != 0) return result;
 
   // Kinds, with only the 2D types known.
-  int input = 0, output = 0, input_mode = 0, output_mode = 0;
-  result = kind_of(opts.Input_File_Name, input, input_mode);
-  if (result == 0) result = kind_of(opts.Output_File_Name, output, output_mode);
-  if (result == 0) result = check_kinds(input, output);
-  if (result == 0) result = jx_io_refuse_tmp_mode(opts.Input_File_Name, input_mode);
-  if (result == 0) result = jx_io_refuse_tmp_mode(opts.Output_File_Name, output_mode);
+  FileNameParts in_parts, out_parts;
+  result = kind_of(opts.Input_File_Name, in_parts);
+  if (result == 0) result = kind_of(opts.Output_File_Name, out_parts);
+  if (result == 0) result = check_kinds(in_parts.Type_Code, out_parts.Type_Code);
+  if (result == 0) result = jx_io_refuse_tmp_mode(opts.Input_File_Name, in_parts.Mode_Code);
+  if (result == 0) result = jx_io_refuse_tmp_mode(opts.Output_File_Name, out_parts.Mode_Code);
   if (result == 0) result = jx_io_check_32bit_names(opts.Input_File_Name, opts.Output_File_Name);
+  // A type without a reader or writer in the dispatch tables is refused
+  // before any file is read or touched.
+  if (result == 0) result = jx_io_refuse_unbuilt_type(in_parts, 0);
+  if (result == 0) result = jx_io_refuse_unbuilt_type(out_parts, 1);
   if (result != 0) return result;
 
-  if (input == JX_IO_CODE_NODE_2D) return convert_node_data(opts);
-  if (input == JX_IO_CODE_FUNC_2D) return convert_function(opts);
+  if (in_parts.Type_Code == JX_IO_CODE_NODE_2D) return convert_node_data(opts);
+  if (in_parts.Type_Code == JX_IO_CODE_FUNC_2D) return convert_function(opts);
   return convert_grid(opts);
 }

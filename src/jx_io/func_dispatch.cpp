@@ -1,4 +1,5 @@
-// Function file dispatch: name split, report lines, three-pass reading.
+// Function file dispatch: the table of function file types, the three-pass
+// read and the write, inside the shared dispatch frame.
 #include <cstring>
 
 #include "jx/jx_file.h"
@@ -7,19 +8,63 @@
 #include "jx3/jx3_mesh_slots.h"
 #include "jx_io/jx_io_convert.h"
 #include "jx_io/jx_io_func.h"
+#include "jx_io/jx_io_frame.h"
 #include "jx_io/jx_io_name.h"
 
 namespace {
 
-bool is_sfunc(JxFileType t) { return t == JX_FT_SFUNC || t == JX_FT_SFUNC_2D; }
-bool is_ufunc(JxFileType t) { return t == JX_FT_UFUNC || t == JX_FT_UFUNC_2D; }
-bool is_sol(JxFileType t) {
-  return t == JX_FT_SOL || t == JX_FT_SOLB || t == JX_FT_SOL_2D || t == JX_FT_SOLB_2D;
+// What a function reader or writer adapter is given.
+struct FuncCall {
+  FILE* Stream;                // null for rows that open their own files
+  const char* Data_File_Name;  // the name without compression suffix
+  int Format;                  // 1..5 (the byte order is already set)
+  int Pass;                    // reads: 1 counts, 2 labels, 3 values
+  int Dimension;               // 2 or 3
+  int Full_Kinds;              // 1: matrices and metrics too
+};
+
+// One row per function file type.
+struct FuncFileTypeRow {
+  JxFileType Type_ID;
+  int Opens_Own_Files;  // 1: the adapters open their files by name
+  int Full_Kinds;       // 0: scalars and vectors only (UFUNC)
+  int (*Read)(const FuncCall& c, FuncData& f);
+  int (*Write)(const FuncCall& c, const FuncData& f);
+};
+
+int read_sfunc(const FuncCall& c, FuncData& f) {
+  return jx3_read_sfunc_file(c.Stream, c.Format, c.Pass, c.Full_Kinds, f);
+}
+int write_sfunc(const FuncCall& c, const FuncData& f) {
+  return jx3_write_sfunc_file(c.Stream, c.Format, c.Full_Kinds, f);
+}
+int read_sol(const FuncCall& c, FuncData& f) {
+  return jx3_read_mesh_sol_file(c.Data_File_Name, c.Pass, c.Dimension, f);
+}
+int write_sol(const FuncCall& c, const FuncData& f) {
+  return jx3_write_mesh_sol_file(c.Data_File_Name, c.Dimension, f) != 0 ? 1 : 0;
 }
 
-int expected_code(int dimension) {
-  return dimension == 2 ? JX_IO_CODE_FUNC_2D : JX_IO_CODE_FUNC_3D;
+// Type             own files  full kinds  reader      writer
+const FuncFileTypeRow kFuncTable[] = {
+    {JX_FT_UFUNC,    0,         0,          read_sfunc, write_sfunc},
+    {JX_FT_SFUNC,    0,         1,          read_sfunc, write_sfunc},
+    {JX_FT_SOL,      1,         1,          read_sol,   write_sol},
+    {JX_FT_SOLB,     1,         1,          read_sol,   write_sol},
+    {JX_FT_UFUNC_2D, 0,         0,          read_sfunc, write_sfunc},
+    {JX_FT_SFUNC_2D, 0,         1,          read_sfunc, write_sfunc},
+    {JX_FT_SOL_2D,   1,         1,          read_sol,   write_sol},
+    {JX_FT_SOLB_2D,  1,         1,          read_sol,   write_sol},
+};
+
+const FuncFileTypeRow* func_row(JxFileType Type_ID, int output) {
+  for (const FuncFileTypeRow& row : kFuncTable)
+    if (row.Type_ID == Type_ID && (output ? row.Write != nullptr : row.Read != nullptr))
+      return &row;
+  return nullptr;
 }
+
+int func_code(int dimension) { return dimension == 2 ? JX_IO_CODE_FUNC_2D : JX_IO_CODE_FUNC_3D; }
 
 void report_counts(const FuncData& f, int nodes_line, int matrices, int metrics) {
   if (nodes_line) jx_message_f("JX_IO    : Nodes             =%10i", f.Number_of_Nodes);
@@ -39,77 +84,57 @@ void report_labels(const char* kind, const JxArray<Label21>& labels, int count) 
 
 }  // namespace
 
+int jx_io_func_table_has(JxFileType Type_ID, int output) {
+  return func_row(Type_ID, output) != nullptr ? 1 : 0;
+}
+
 int jx_io_read_func_file(const std::string& File_Name, int msg, int dimension, FuncData& f) {
-  // Check the name.
-  std::string name = File_Name;
-  FileNameParts parts;
-  int err = jx_io_split_file_name(name, parts, 0, dimension);
-  if (err) return err;
-  if (parts.Type_Code != expected_code(dimension)) return -1;
-  int format = parts.Format_Code < 0 ? -parts.Format_Code : parts.Format_Code;
-  std::string data_name = parts.data_file_name();
-
-  if (msg > 0) {
-    jx_message(" ");
-    jx_message("JX_IO    : INPUT FUNCTION FIELD");
-    jx_message(" ");
-    jx_message("JX_IO    : Reading data");
-    jx_message(" ");
-    jx_cpu_time("");
-  }
-
-  if (jx_uncompress_file(name.c_str()) != 0) {
-    jx_error_message("*** ERROR 608 : unable to uncompress function file ***");
-    return 608;
-  }
-  err = jx_io_check_input_data_file(name, data_name, parts.Compression_Suffix, 608);
-  if (err) return err;
+  const DispatchKind& kind = *jx_io_dispatch_kind(func_code(dimension), 0);
+  DispatchFrame fr;
+  if (int err = jx_io_frame_begin(kind, File_Name, msg, fr)) return err;
+  const FuncFileTypeRow* row = func_row(fr.Parts.Type_ID, 0);
+  if (row == nullptr) return jx_io_frame_unknown_type(kind);
+  if (int err = jx_io_frame_input_begin(fr)) return err;
 
   f.Dimension = dimension;
   f.Number_of_Nodes = f.Number_of_Scalars = f.Number_of_Vectors = 0;
   f.Number_of_Matrices = f.Number_of_Metrics = 0;
-  int full_kinds = is_sfunc(parts.Type_ID) ? 1 : 0;
 
   int result = 0;
   for (int pass = 1; pass <= 3 && result == 0; ++pass) {
     // Allocate what this pass fills.
+    int err = 0;
     if (pass == 2) {
       err = jx_io_malloc_func_labels(f);
-      if (err) return err;
-      Label21 blank;
-      std::memset(blank.data(), ' ', 20);
-      blank[20] = '\0';
-      f.Scalar_Labels.fill(blank);
-      f.Vector_Labels.fill(blank);
-      f.Matrix_Labels.fill(blank);
-      f.Metric_Labels.fill(blank);
+      if (err == 0) {
+        Label21 blank;
+        std::memset(blank.data(), ' ', 20);
+        blank[20] = '\0';
+        f.Scalar_Labels.fill(blank);
+        f.Vector_Labels.fill(blank);
+        f.Matrix_Labels.fill(blank);
+        f.Metric_Labels.fill(blank);
+      }
     } else if (pass == 3) {
       err = jx_io_malloc_func_values(f);
-      if (err) return err;
+    }
+    if (err != 0) {
+      jx_io_frame_input_end(fr);
+      return err;
     }
 
-    if (is_sol(parts.Type_ID)) {
-      result = jx3_read_mesh_sol_file(data_name.c_str(), pass, dimension, f);
-    } else if (is_sfunc(parts.Type_ID) || is_ufunc(parts.Type_ID)) {
-      FILE* stream = jx_fopen(data_name.c_str(), "r");
-      if (!stream) {
-        jx_error_message("*** ERROR 608 : unable to open function file ***");
-        return 608;
-      }
-      result = jx3_read_sfunc_file(stream, format, pass, full_kinds, f);
-      jx_fclose(stream);
-    } else {
-      jx_error_message("*** ERROR 608 : unknown input function file type ***");
-      return 608;
-    }
+    result = jx_io_frame_read_pass(fr, !row->Opens_Own_Files, [&](FILE* stream) {
+      FuncCall call{stream, fr.Data_File_Name.c_str(), fr.Format, pass, dimension, row->Full_Kinds};
+      return row->Read(call, f);
+    });
 
-    if (pass == 1 && result == 0 && msg > 0) {
-      jx_message_f("JX_IO    : Function File Name= %s", name.c_str());
-      jx_io_report_data_file_name(data_name, parts.Compression_Suffix);
-      report_counts(f, 1, f.Number_of_Matrices, f.Number_of_Metrics);
+    if (pass == 1 && result == 0) {
+      jx_io_frame_name_lines(fr, "Function File Name");
+      if (msg > 0) report_counts(f, 1, f.Number_of_Matrices, f.Number_of_Metrics);
     }
   }
-  if (result > 0) return 608;
+  jx_io_frame_input_end(fr);
+  if (result > 0) return kind.Family;
   if (result != 0) return result;
 
   if (msg > 0) {
@@ -117,63 +142,29 @@ int jx_io_read_func_file(const std::string& File_Name, int msg, int dimension, F
     report_labels("Vector", f.Vector_Labels, f.Number_of_Vectors);
     report_labels("Matrix", f.Matrix_Labels, f.Number_of_Matrices);
     report_labels("Metric", f.Metric_Labels, f.Number_of_Metrics);
-    jx_message(" ");
-    jx_cpu_time("JX_IO    :");
   }
+  jx_io_frame_end_lines(fr);
   return 0;
 }
 
 int jx_io_write_func_file(const std::string& File_Name, int msg, int dimension,
                           const FuncData& f) {
-  // Check the name.
-  std::string name = File_Name;
-  FileNameParts parts;
-  int err = jx_io_split_file_name(name, parts, 0, dimension);
-  if (err) return err;
-  if (parts.Type_Code != expected_code(dimension)) return -1;
-  int format = parts.Format_Code < 0 ? -parts.Format_Code : parts.Format_Code;
-  std::string data_name = parts.data_file_name();
+  const DispatchKind& kind = *jx_io_dispatch_kind(func_code(dimension), 1);
+  DispatchFrame fr;
+  if (int err = jx_io_frame_begin(kind, File_Name, msg, fr)) return err;
+  const FuncFileTypeRow* row = func_row(fr.Parts.Type_ID, 1);
+  if (row == nullptr) return jx_io_frame_unknown_type(kind);
+
+  // UFUNC files carry scalars and vectors only.
+  const int full_kinds = row->Full_Kinds;
+  int err = jx_io_frame_write(fr, !row->Opens_Own_Files, [&](FILE* stream) {
+    FuncCall call{stream, fr.Data_File_Name.c_str(), fr.Format, 0, dimension, full_kinds};
+    return row->Write(call, f);
+  });
+  if (err != 0) return err;
 
   if (msg > 0) {
-    jx_message(" ");
-    jx_message("JX_IO    : OUTPUT FUNCTION FIELD");
-    jx_message(" ");
-    jx_message("JX_IO    : Writing Data");
-    jx_message(" ");
-    jx_cpu_time("");
-  }
-
-  // UFUNC (and Ensight) files carry scalars and vectors only.
-  int full_kinds = (parts.Type_ID == JX_FT_UFUNC || parts.Type_ID == JX_FT_UFUNC_2D ||
-                    parts.Type_ID == JX_FT_EFUNC)
-                       ? 0
-                       : 1;
-  if (!is_sfunc(parts.Type_ID) && !is_ufunc(parts.Type_ID) && !is_sol(parts.Type_ID)) {
-    jx_error_message("*** ERROR 614 : unknown output function file type ***");
-    return 614;
-  }
-
-  err = jx_io_backup_output_file(data_name, 614);
-  if (err) return err;
-
-  int result = 0;
-  if (is_sol(parts.Type_ID)) {
-    result = jx3_write_mesh_sol_file(data_name.c_str(), dimension, f);
-  } else {
-    FILE* stream = jx_fopen(data_name.c_str(), "w");
-    if (!stream) {
-      jx_error_message("*** ERROR 614 : unable to open output function file ***");
-      return 614;
-    }
-    result = jx3_write_sfunc_file(stream, format, full_kinds, f);
-    int close_err = jx_io_close_output_file(stream, 614, "function file");
-    if (result == 0 && close_err) return close_err;
-  }
-  if (result != 0) return 614;
-
-  if (msg > 0) {
-    jx_message_f("JX_IO    : Function File Name= %s", name.c_str());
-    jx_io_report_data_file_name(data_name, parts.Compression_Suffix);
+    jx_io_frame_name_lines(fr, "Function File Name");
     // The counts written: a kind without values, and the matrices and
     // metrics of a UFUNC file, are written as 0.
     int scalars = f.Scalar_Values.present() ? f.Number_of_Scalars : 0;
@@ -190,9 +181,8 @@ int jx_io_write_func_file(const std::string& File_Name, int msg, int dimension,
       report_labels("Matrix", f.Matrix_Labels, matrices);
       report_labels("Metric", f.Metric_Labels, metrics);
     }
-    jx_message(" ");
-    jx_cpu_time("JX_IO    :");
   }
-  jx_compress_file(0, parts.Compression_Suffix.c_str(), data_name.c_str());
+  jx_io_frame_end_lines(fr);
+  jx_io_frame_output_end(fr);
   return 0;
 }

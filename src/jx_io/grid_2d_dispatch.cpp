@@ -13,18 +13,12 @@
 #include "jx_io/formats/bedge.h"
 #include "jx_io/formats/fgrid_2d.h"
 #include "jx_io/jx_io_convert.h"
+#include "jx_io/jx_io_frame.h"
 #include "jx_io/jx_io_name.h"
 
 namespace {
 
-constexpr int kReadError = 606;
-constexpr int kWriteError = 612;
-
-bool is_2d_grid(const FileNameParts& p) {
-  return p.Type_Code == JX_IO_CODE_BEDGE_2D || p.Type_Code == JX_IO_CODE_GRID_2D;
-}
-
-bool is_mesh(JxFileType t) { return t == JX_FT_MESH_2D || t == JX_FT_MESHB_2D; }
+constexpr int kReadError = JX_IO_ERR_GRID_2D_READ;
 
 void print_count(const char* label, int value) {
   jx_message_f("JX_IO    : %s=%10i", label, value);
@@ -49,35 +43,115 @@ bool holds_if_present(const JxArray<T>& a, int64_t count) {
   return !a.present() || count <= 0 || a.size() >= count + 1;
 }
 
-// One pass of the reader of a 2D grid type.  file_nodes receives (pass 1)
-// and supplies (pass 2) the node count of the file's own header.
-int read_pass(FILE* f, const FileNameParts& parts, const std::string& data_name, int format,
-              int pass, bool bnd_only, int& bnd_node_value, int& file_nodes, Grid2DArrays& g) {
-  switch (parts.Type_ID) {
-    case JX_FT_BEDGE_2D:
-      return jx_io_read_bedge_grid_file(f, pass, g);
-    case JX_FT_FGRID_2D:
-    case JX_FT_UGRID_2D: {
-      // In pass 2 of a boundary-only read the body stores only the boundary
-      // nodes (numbered first) and no faces.
-      int limit = 0;
-      if (pass == 2 && bnd_only) limit = bnd_node_value > 0 ? bnd_node_value : -1;
-      int r = parts.Type_ID == JX_FT_UGRID_2D
-                  ? jx2_read_ugrid_grid_file(f, format, pass, limit, g)
-                  : jx_io_read_fgrid_2d_grid_file(f, format, pass, limit, g);
-      if (r != 0) return r;
-      if (pass == 1) file_nodes = g.Number_of_Nodes;
-      return jx2_read_bnd_data(f, format, pass, file_nodes, bnd_node_value, g);
-    }
-    case JX_FT_MESH_2D:
-    case JX_FT_MESHB_2D:
-      return jx2_read_mesh_grid_file(data_name.c_str(), pass, &bnd_node_value, g);
-    default:
-      return read_failure("*** ERROR 606 : unknown input grid file type ***");
+// What a 2D reader adapter is given for one pass.
+struct Grid2DReadCall {
+  FILE* Stream;                // null for rows that open their own files
+  const char* Data_File_Name;  // the name without compression suffix
+  int Format;                  // 1..5 (the byte order is already set)
+  int Pass;                    // 1 counts, 2 data
+  bool Bnd_Only;               // keep only the boundary edges and their nodes
+  int* Bnd_Node_Value;         // in/out as for the 3D readers
+  int* File_Number_of_Nodes;   // out on pass 1, in on pass 2: the node count
+                               // of the file's own header
+};
+
+// 2D UGRID and 2D FGRID: the body, then the 2D boundary data block.  In
+// pass 2 of a boundary-only read the body stores only the boundary nodes
+// (numbered first) and no faces.
+int read_body_and_bnd(const Grid2DReadCall& c, Grid2DArrays& g,
+                      int (*read_body)(FILE*, int, int, int, Grid2DArrays&)) {
+  int limit = 0;
+  if (c.Pass == 2 && c.Bnd_Only) limit = *c.Bnd_Node_Value > 0 ? *c.Bnd_Node_Value : -1;
+  int r = read_body(c.Stream, c.Format, c.Pass, limit, g);
+  if (r != 0) return r;
+  if (c.Pass == 1) *c.File_Number_of_Nodes = g.Number_of_Nodes;
+  return jx2_read_bnd_data(c.Stream, c.Format, c.Pass, *c.File_Number_of_Nodes,
+                           *c.Bnd_Node_Value, g);
+}
+
+int read_ugrid(const Grid2DReadCall& c, Grid2DArrays& g) {
+  return read_body_and_bnd(c, g, jx2_read_ugrid_grid_file);
+}
+int read_fgrid(const Grid2DReadCall& c, Grid2DArrays& g) {
+  return read_body_and_bnd(c, g, jx_io_read_fgrid_2d_grid_file);
+}
+int read_bedge(const Grid2DReadCall& c, Grid2DArrays& g) {
+  return jx_io_read_bedge_grid_file(c.Stream, c.Pass, g);
+}
+int read_mesh(const Grid2DReadCall& c, Grid2DArrays& g) {
+  return jx2_read_mesh_grid_file(c.Data_File_Name, c.Pass, c.Bnd_Node_Value, g);
+}
+
+int write_ugrid(FILE* f, const char*, int format, const Grid2DArrays& g) {
+  int result = jx2_write_ugrid_grid_file(f, format, g);
+  if (result == 0) result = jx2_write_bnd_data(f, format, g);
+  return result;
+}
+int write_mesh(FILE*, const char* data_file_name, int, const Grid2DArrays& g) {
+  return jx2_write_mesh_grid_file(data_file_name, g);
+}
+
+// One row per 2D grid type.
+struct Grid2DFileTypeRow {
+  JxFileType Type_ID;
+  int Opens_Own_Files;  // 1: the adapters open their files by name
+  int Boundary_File;    // 1: the file holds nothing but the boundary and is
+                        // always read whole
+  int (*Read)(const Grid2DReadCall& c, Grid2DArrays& g);
+  int (*Write)(FILE* f, const char* data_file_name, int format, const Grid2DArrays& g);
+};
+
+// Type            own files  boundary  reader      writer
+const Grid2DFileTypeRow kGrid2DTable[] = {
+    {JX_FT_BEDGE_2D, 0,        1,        read_bedge, nullptr},
+    {JX_FT_FGRID_2D, 0,        0,        read_fgrid, nullptr},
+    {JX_FT_MESH_2D,  1,        0,        read_mesh,  write_mesh},
+    {JX_FT_MESHB_2D, 1,        0,        read_mesh,  write_mesh},
+    {JX_FT_UGRID_2D, 0,        0,        read_ugrid, write_ugrid},
+};
+
+const Grid2DFileTypeRow* grid_2d_row(JxFileType Type_ID, int output) {
+  for (const Grid2DFileTypeRow& row : kGrid2DTable)
+    if (row.Type_ID == Type_ID && (output ? row.Write != nullptr : row.Read != nullptr))
+      return &row;
+  return nullptr;
+}
+
+// Between the passes: the counts a reader hands on are checked before
+// anything is allocated, reported, and the arrays of pass 2 allocated.
+int after_first_pass(const DispatchFrame& fr, bool bnd_only, int bnd_node_value, int file_nodes,
+                     int BL_Thickness_Flag, int Initial_Normal_Spacing_Flag,
+                     int Bnd_Edge_Grid_BC_Flag_Flag, int Bnd_Edge_ID_Flag, Grid2DArrays& g) {
+  if (g.Number_of_Bnd_Edges < 0 || g.Number_of_Nodes < 0 || g.Number_of_Trias < 0 ||
+      g.Number_of_Quads < 0)
+    return read_failure("*** ERROR 606 : grid file contains a negative count ***");
+  if (bnd_only && file_nodes >= 0 && bnd_node_value > file_nodes)
+    return read_failure(
+        "*** ERROR 606 : grid file boundary node count is above its node count ***");
+
+  jx_io_frame_name_lines(fr, "Grid File Name    ");
+  if (fr.Message_Flag > 0) {
+    print_count("Boundary Edges    ", g.Number_of_Bnd_Edges);
+    print_count("Nodes             ", g.Number_of_Nodes);
+    print_face_lines(g);
   }
+
+  int result = jx_io_malloc_2d_grid_arrays(BL_Thickness_Flag, Initial_Normal_Spacing_Flag,
+                                           Bnd_Edge_Grid_BC_Flag_Flag, Bnd_Edge_ID_Flag, g);
+  if (result != 0) return result;
+  g.BL_Thickness.fill(0.0);
+  g.Initial_Normal_Spacing.fill(0.0);
+  g.Bnd_Edge_Grid_BC_Flag.fill(-1);
+  // The readers set every edge ID; a defined value guards the rest.
+  g.Bnd_Edge_ID.fill(1);
+  return 0;
 }
 
 }  // namespace
+
+int jx_io_grid_2d_table_has(JxFileType Type_ID, int output) {
+  return grid_2d_row(Type_ID, output) != nullptr ? 1 : 0;
+}
 
 int jx_io_check_2d_grid(const Grid2DArrays& g) {
   if (g.Number_of_Bnd_Edges < 0 || g.Number_of_Nodes < 0 || g.Number_of_Trias < 0 ||
@@ -111,84 +185,39 @@ int jx_io_read_2d_grid_file(std::string File_Name, int Message_Flag, int BL_Thic
                             int Initial_Normal_Spacing_Flag, int Bnd_Edge_Grid_BC_Flag_Flag,
                             int Bnd_Edge_ID_Flag, int Bnd_Only_Flag, int No_Quad_Flag,
                             Grid2DArrays& g) {
-  // Name.
-  FileNameParts parts;
-  int result = jx_io_split_file_name(File_Name, parts, 0, 2);
+  const DispatchKind& kind = *jx_io_dispatch_kind(JX_IO_CODE_GRID_2D, 0);
+  DispatchFrame fr;
+  int result = jx_io_frame_begin(kind, File_Name, Message_Flag, fr);
   if (result != 0) return result;
-  if (!is_2d_grid(parts)) return -1;
-  const int format = std::abs(parts.Format_Code);
-
-  if (Message_Flag > 0) {
-    jx_message(" ");
-    jx_message("JX_IO    : INPUT GRID");
-    jx_message(" ");
-    jx_message("JX_IO    : Reading Data");
-    jx_message(" ");
-    jx_cpu_time("");
-  }
-
-  const std::string data_name = parts.data_file_name();
-  const bool compressed = !parts.Compression_Suffix.empty();
-  if (compressed && jx_uncompress_file(File_Name.c_str()) != 0)
-    return read_failure("*** ERROR 606 : unable to uncompress grid file ***");
-  result = jx_io_check_input_data_file(File_Name, data_name, parts.Compression_Suffix, kReadError);
+  const Grid2DFileTypeRow* row = grid_2d_row(fr.Parts.Type_ID, 0);
+  if (row == nullptr) return jx_io_frame_unknown_type(kind);
+  result = jx_io_frame_input_begin(fr);
   if (result != 0) return result;
 
   // A BEDGE file holds nothing but the boundary: it is always read whole.
   g.Number_of_Bnd_Edges = g.Number_of_Nodes = g.Number_of_Quads = g.Number_of_Trias = 0;
-  const bool bnd_only = Bnd_Only_Flag != 0 && parts.Type_ID != JX_FT_BEDGE_2D;
+  const bool bnd_only = Bnd_Only_Flag != 0 && !row->Boundary_File;
   int bnd_node_value = bnd_only ? -1 : 0;
   int file_nodes = -1;
 
   // Pass 1 counts, pass 2 fills the arrays allocated in between.
   int reader_result = 0;
   for (int pass = 1; pass <= 2 && result == 0; ++pass) {
-    FILE* f = nullptr;
-    if (!is_mesh(parts.Type_ID)) {
-      f = jx_fopen(data_name.c_str(), "r");
-      if (f == nullptr) {
-        result = read_failure("*** ERROR 606 : unable to open grid file ***");
-        break;
-      }
-    }
-    reader_result = read_pass(f, parts, data_name, format, pass, bnd_only, bnd_node_value,
-                              file_nodes, g);
-    result = reader_result;
-    if (f != nullptr) jx_fclose(f);
+    reader_result = -1;
+    result = jx_io_frame_read_pass(fr, !row->Opens_Own_Files, [&](FILE* f) {
+      Grid2DReadCall call{f, fr.Data_File_Name.c_str(), fr.Format, pass, bnd_only,
+                          &bnd_node_value, &file_nodes};
+      reader_result = row->Read(call, g);
+      return reader_result;
+    });
     if (bnd_only) g.Number_of_Quads = g.Number_of_Trias = 0;
     if (pass != 1 || result != 0) continue;
-
-    // Counts a reader hands on are checked before anything is allocated.
-    if (g.Number_of_Bnd_Edges < 0 || g.Number_of_Nodes < 0 || g.Number_of_Trias < 0 ||
-        g.Number_of_Quads < 0) {
-      result = read_failure("*** ERROR 606 : grid file contains a negative count ***");
-      break;
-    }
-    if (bnd_only && file_nodes >= 0 && bnd_node_value > file_nodes) {
-      result = read_failure(
-          "*** ERROR 606 : grid file boundary node count is above its node count ***");
-      break;
-    }
-
-    if (Message_Flag > 0) {
-      jx_message_f("JX_IO    : Grid File Name    = %s", File_Name.c_str());
-      jx_io_report_data_file_name(data_name, parts.Compression_Suffix);
-      print_count("Boundary Edges    ", g.Number_of_Bnd_Edges);
-      print_count("Nodes             ", g.Number_of_Nodes);
-      print_face_lines(g);
-    }
-
-    result = jx_io_malloc_2d_grid_arrays(BL_Thickness_Flag, Initial_Normal_Spacing_Flag,
-                                         Bnd_Edge_Grid_BC_Flag_Flag, Bnd_Edge_ID_Flag, g);
-    if (result != 0) break;
-    g.BL_Thickness.fill(0.0);
-    g.Initial_Normal_Spacing.fill(0.0);
-    g.Bnd_Edge_Grid_BC_Flag.fill(-1);
-    // The readers set every edge ID; a defined value guards the rest.
-    g.Bnd_Edge_ID.fill(1);
+    result = after_first_pass(fr, bnd_only, bnd_node_value, file_nodes, BL_Thickness_Flag,
+                              Initial_Normal_Spacing_Flag, Bnd_Edge_Grid_BC_Flag_Flag,
+                              Bnd_Edge_ID_Flag, g);
   }
-  if (result > 0 && result == reader_result) result = kReadError;
-  if (compressed) jx_compress_file(0, parts.Compression_Suffix.c_str(), data_name.c_str());
+  if (result > 0 && result == reader_result) result = kind.Family;
+  jx_io_frame_input_end(fr);
   if (result != 0) return result;
 
   // No reader hands on a node number outside the grid.
@@ -217,62 +246,29 @@ int jx_io_read_2d_grid_file(std::string File_Name, int Message_Flag, int BL_Thic
 }
 
 int jx_io_write_2d_grid_file(std::string File_Name, int Message_Flag, const Grid2DArrays& g) {
-  // Name.
-  FileNameParts parts;
-  int result = jx_io_split_file_name(File_Name, parts, 0, 2);
+  const DispatchKind& kind = *jx_io_dispatch_kind(JX_IO_CODE_GRID_2D, 1);
+  DispatchFrame fr;
+  int result = jx_io_frame_begin(kind, File_Name, Message_Flag, fr);
   if (result != 0) return result;
-  if (!is_2d_grid(parts)) return -1;
-  const int format = std::abs(parts.Format_Code);
-
-  if (Message_Flag > 0) {
-    jx_message(" ");
-    jx_message("JX_IO    : OUTPUT GRID");
-    jx_message(" ");
-    jx_message("JX_IO    : Writing Data");
-    jx_message(" ");
-    jx_cpu_time("");
-  }
 
   // A type without a writer (2D FGRID, BEDGE) is refused before any file is
   // backed up, truncated or created.
-  const bool mesh = is_mesh(parts.Type_ID);
-  if (parts.Type_ID != JX_FT_UGRID_2D && !mesh) {
-    jx_error_message("*** ERROR 612 : unknown output grid file type ***");
-    return kWriteError;
-  }
+  const Grid2DFileTypeRow* row = grid_2d_row(fr.Parts.Type_ID, 1);
+  if (row == nullptr) return jx_io_frame_unknown_type(kind);
 
-  // The file about to be overwritten is the data file, without the
-  // compression suffix.
-  const std::string data_name = parts.data_file_name();
-  result = jx_io_backup_output_file(data_name, kWriteError);
+  result = jx_io_frame_write(fr, !row->Opens_Own_Files, [&](FILE* f) {
+    return row->Write(f, fr.Data_File_Name.c_str(), fr.Format, g);
+  });
   if (result != 0) return result;
 
-  if (mesh) {
-    if (jx2_write_mesh_grid_file(data_name.c_str(), g) > 0) return kWriteError;
-  } else {
-    FILE* f = jx_fopen(data_name.c_str(), "w");
-    if (f == nullptr) {
-      jx_error_message("*** ERROR 612 : unable to open output grid file ***");
-      return kWriteError;
-    }
-    int writer_result = jx2_write_ugrid_grid_file(f, format, g);
-    if (writer_result == 0) writer_result = jx2_write_bnd_data(f, format, g);
-    const int close_result = jx_io_close_output_file(f, kWriteError, "grid file");
-    if (writer_result > 0) return kWriteError;
-    if (close_result != 0) return close_result;
-  }
-
+  jx_io_frame_name_lines(fr, "Grid File Name    ");
   if (Message_Flag > 0) {
-    jx_message_f("JX_IO    : Grid File Name    = %s", File_Name.c_str());
-    jx_io_report_data_file_name(data_name, parts.Compression_Suffix);
     print_count("Boundary Edges    ", g.Number_of_Bnd_Edges);
     print_count("Nodes             ", g.Number_of_Nodes);
     print_count("Quad Faces        ", g.Number_of_Quads);
     print_count("Tria Faces        ", g.Number_of_Trias);
-    jx_message(" ");
-    jx_cpu_time("JX_IO    :");
   }
-  if (!parts.Compression_Suffix.empty())
-    jx_compress_file(1, parts.Compression_Suffix.c_str(), data_name.c_str());
+  jx_io_frame_end_lines(fr);
+  jx_io_frame_output_end(fr);
   return 0;
 }

@@ -14,11 +14,12 @@
 #include "jx3/jx3_bnd.h"
 #include "jx_io/jx_io_convert.h"
 #include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_frame.h"
 
 namespace {
 
-constexpr int kReadError = 609;
-constexpr int kWriteError = 615;
+constexpr int kReadError = JX_IO_ERR_GRID_READ;
+constexpr int kWriteError = JX_IO_ERR_GRID_WRITE;
 
 int64_t element_total(const GridArrays& g) {
   return static_cast<int64_t>(g.Number_of_Vol_Tets) + g.Number_of_Vol_Pents_5 +
@@ -195,6 +196,53 @@ int check_grid(GridArrays& g, int Zero_Based_Allowed, bool* from_one) {
   return 0;
 }
 
+// Between the passes: the counts a reader hands on are checked before
+// anything is allocated, reported, and the arrays of pass 2 allocated.
+int after_first_pass(const DispatchFrame& fr, int Bnd_Node_Value, int File_Number_of_Nodes,
+                     int BL_Thickness_Flag, int Initial_Normal_Spacing_Flag,
+                     int Surf_Grid_BC_Flag_Flag, int Surf_ID_Flag,
+                     int Surf_Reconnection_Flag_Flag, int Vol_ID_Flag, GridArrays& g) {
+  if (!counts_valid(g)) {
+    jx_error_message("*** ERROR 609 : grid file contains a negative count ***");
+    return kReadError;
+  }
+  if (!totals_fit(g)) {
+    jx_error_message("*** ERROR 609 : grid file counts are too large ***");
+    return kReadError;
+  }
+  if (File_Number_of_Nodes >= 0 && Bnd_Node_Value > File_Number_of_Nodes) {
+    jx_error_message("*** ERROR 609 : grid file boundary node count is above its node count ***");
+    return kReadError;
+  }
+
+  jx_io_frame_name_lines(fr, "Grid File Name    ");
+  if (fr.Message_Flag > 0) {
+    print_quad_tria_lines(g);
+    print_count("Nodes             ", g.Number_of_Nodes);
+    print_count("Total Elements    ", element_total(g));
+    print_count("Hex Elements      ", g.Number_of_Vol_Hexs);
+    print_count("Pent_5 Elements   ", g.Number_of_Vol_Pents_5);
+    print_count("Pent_6 Elements   ", g.Number_of_Vol_Pents_6);
+    print_count("Tet Elements      ", g.Number_of_Vol_Tets);
+  }
+  if (element_total(g) == 0) Vol_ID_Flag = 0;
+
+  int result = jx_io_malloc_grid_arrays(BL_Thickness_Flag, Initial_Normal_Spacing_Flag,
+                                        Surf_Grid_BC_Flag_Flag, Surf_ID_Flag,
+                                        Surf_Reconnection_Flag_Flag, Vol_ID_Flag, g);
+  if (result != 0) return result;
+  // Fresh big blocks are zero already: their pages stay untouched until a
+  // reader or a writer needs them.
+  g.BL_Thickness.fill_new(0.0);
+  g.Initial_Normal_Spacing.fill_new(0.0);
+  g.Surf_Grid_BC_Flag.fill(1);
+  g.Surf_Reconnection_Flag.fill_new(0);
+  g.Vol_ID.fill_new(0);
+  // The readers set every surface ID; a defined value guards the rest.
+  g.Surf_ID.fill(1);
+  return 0;
+}
+
 }  // namespace
 
 int jx_io_check_grid(GridArrays& g, int Zero_Based_Allowed) {
@@ -207,42 +255,21 @@ int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickne
                          int Surf_ID_Flag, int Surf_Reconnection_Flag_Flag, int Vol_ID_Flag,
                          int Bnd_Only_Flag, int No_Quad_Flag, int Renumber_ID_Flag,
                          int Separate_by_ID_Flag, GridArrays& g) {
-  FileNameParts parts;
-  int result = jx_io_split_file_name(File_Name, parts, 0, 3);
+  const DispatchKind& kind = *jx_io_dispatch_kind(JX_IO_CODE_VOL_GRID, 0);
+  DispatchFrame fr;
+  int result = jx_io_frame_begin(kind, File_Name, Message_Flag, fr);
   if (result != 0) return result;
-  if (parts.Type_Code != JX_IO_CODE_SURF_GRID && parts.Type_Code != JX_IO_CODE_VOL_GRID)
-    return -1;
-  const int format = std::abs(parts.Format_Code);
-  const bool tmp_mode = parts.Mode_Code != 0;
+  const FileNameParts& parts = fr.Parts;
 
   // Separation works on trias only.
   if (Separate_by_ID_Flag) No_Quad_Flag = 1;
 
-  if (Message_Flag > 0) {
-    jx_message(" ");
-    jx_message("JX_IO    : INPUT GRID");
-    jx_message(" ");
-    jx_message("JX_IO    : Reading Data");
-    jx_message(" ");
-    jx_cpu_time("");
-  }
-
   const GridFileTypeRow* row = jx_io_grid_file_type_row(parts.Type_ID);
-  if (row == nullptr || row->Read == nullptr) {
-    jx_error_message("*** ERROR 609 : unknown input grid file type ***");
-    return kReadError;
-  }
-
-  const std::string data_name = parts.data_file_name();
-  const bool compressed = !parts.Compression_Suffix.empty();
-  if (compressed && jx_uncompress_file(File_Name.c_str()) != 0) {
-    jx_error_message("*** ERROR 609 : unable to uncompress grid file ***");
-    return kReadError;
-  }
-  result = jx_io_check_input_data_file(File_Name, data_name, parts.Compression_Suffix, kReadError);
+  if (row == nullptr || row->Read == nullptr) return jx_io_frame_unknown_type(kind);
+  result = jx_io_frame_input_begin(fr);
   if (result != 0) return result;
 
-  if (tmp_mode || parts.Type_Code == JX_IO_CODE_SURF_GRID) Bnd_Only_Flag = 0;
+  if (fr.Tmp_Mode || parts.Type_Code == JX_IO_CODE_SURF_GRID) Bnd_Only_Flag = 0;
   g.Number_of_Nodes = g.Number_of_Surf_Trias = g.Number_of_Surf_Quads = 0;
   g.Number_of_Vol_Tets = g.Number_of_Vol_Pents_5 = g.Number_of_Vol_Pents_6 = 0;
   g.Number_of_Vol_Hexs = g.Number_of_BL_Vol_Tets = g.Number_of_Surf_Edges = 0;
@@ -251,75 +278,29 @@ int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickne
 
   int reader_result = 0;
   for (int pass = 1; pass <= 2 && result == 0; ++pass) {
-    FILE* stream = nullptr;
-    if (!opens_own_files(row)) {
-      stream = jx_fopen(data_name.c_str(), tmp_mode ? "r_tmp" : "r");
-      if (stream == nullptr) {
-        jx_error_message("*** ERROR 609 : unable to open grid file ***");
-        result = kReadError;
-        break;
-      }
-    }
-    GridReadCall call{stream, File_Name, data_name, parts.Case_Name, parts, format, pass,
-                      Message_Flag, &Bnd_Node_Value, &File_Number_of_Nodes};
-    reader_result = row->Read(call, g);
-    result = reader_result;
-    if (stream != nullptr) jx_fclose(stream);
+    reader_result = -1;
+    result = jx_io_frame_read_pass(fr, !opens_own_files(row), [&](FILE* stream) {
+      GridReadCall call{stream,       fr.File_Name, fr.Data_File_Name,
+                        parts.Case_Name, parts,     fr.Format,
+                        pass,         Message_Flag, &Bnd_Node_Value,
+                        &File_Number_of_Nodes};
+      reader_result = row->Read(call, g);
+      return reader_result;
+    });
+    if (result != 0) break;
 
     if (Bnd_Only_Flag) {
       g.Number_of_BL_Vol_Tets = 0;
       g.Number_of_Vol_Tets = g.Number_of_Vol_Pents_5 = g.Number_of_Vol_Pents_6 = 0;
       g.Number_of_Vol_Hexs = 0;
     }
-    if (pass != 1 || result != 0) continue;
-
-    // Counts a reader hands on are checked before anything is allocated.
-    if (!counts_valid(g)) {
-      jx_error_message("*** ERROR 609 : grid file contains a negative count ***");
-      result = kReadError;
-      break;
-    }
-    if (!totals_fit(g)) {
-      jx_error_message("*** ERROR 609 : grid file counts are too large ***");
-      result = kReadError;
-      break;
-    }
-    if (File_Number_of_Nodes >= 0 && Bnd_Node_Value > File_Number_of_Nodes) {
-      jx_error_message("*** ERROR 609 : grid file boundary node count is above its node count ***");
-      result = kReadError;
-      break;
-    }
-
-    if (Message_Flag > 0) {
-      jx_message_f("JX_IO    : Grid File Name    = %s", File_Name.c_str());
-      jx_io_report_data_file_name(data_name, parts.Compression_Suffix);
-      print_quad_tria_lines(g);
-      print_count("Nodes             ", g.Number_of_Nodes);
-      print_count("Total Elements    ", element_total(g));
-      print_count("Hex Elements      ", g.Number_of_Vol_Hexs);
-      print_count("Pent_5 Elements   ", g.Number_of_Vol_Pents_5);
-      print_count("Pent_6 Elements   ", g.Number_of_Vol_Pents_6);
-      print_count("Tet Elements      ", g.Number_of_Vol_Tets);
-    }
-    if (element_total(g) == 0) Vol_ID_Flag = 0;
-
-    result = jx_io_malloc_grid_arrays(BL_Thickness_Flag, Initial_Normal_Spacing_Flag,
-                                      Surf_Grid_BC_Flag_Flag, Surf_ID_Flag,
-                                      Surf_Reconnection_Flag_Flag, Vol_ID_Flag, g);
-    if (result != 0) break;
-    reader_result = 0;
-    // Fresh big blocks are zero already: their pages stay untouched until a
-    // reader or a writer needs them.
-    g.BL_Thickness.fill_new(0.0);
-    g.Initial_Normal_Spacing.fill_new(0.0);
-    g.Surf_Grid_BC_Flag.fill(1);
-    g.Surf_Reconnection_Flag.fill_new(0);
-    g.Vol_ID.fill_new(0);
-    // The readers set every surface ID; a defined value guards the rest.
-    g.Surf_ID.fill(1);
+    if (pass != 1) continue;
+    result = after_first_pass(fr, Bnd_Node_Value, File_Number_of_Nodes, BL_Thickness_Flag,
+                              Initial_Normal_Spacing_Flag, Surf_Grid_BC_Flag_Flag, Surf_ID_Flag,
+                              Surf_Reconnection_Flag_Flag, Vol_ID_Flag, g);
   }
-  if (result > 0 && result == reader_result) result = kReadError;
-  if (compressed) jx_compress_file(0, parts.Compression_Suffix.c_str(), data_name.c_str());
+  if (result > 0 && result == reader_result) result = kind.Family;
+  jx_io_frame_input_end(fr);
   if (result != 0) return result;
 
   // No reader hands on a node number outside the grid.
@@ -381,67 +362,33 @@ int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickne
 }
 
 int jx_io_write_grid_file(std::string File_Name, int Message_Flag, const GridArrays& g) {
-  FileNameParts parts;
-  int result = jx_io_split_file_name(File_Name, parts, 0, 3);
+  const DispatchKind& kind = *jx_io_dispatch_kind(JX_IO_CODE_VOL_GRID, 1);
+  DispatchFrame fr;
+  int result = jx_io_frame_name(kind, File_Name, Message_Flag, fr);
   if (result != 0) return result;
-  if (parts.Type_Code != JX_IO_CODE_SURF_GRID && parts.Type_Code != JX_IO_CODE_VOL_GRID)
-    return -1;
-  const int format = std::abs(parts.Format_Code);
-  const bool tmp_mode = parts.Mode_Code != 0;
+  const FileNameParts& parts = fr.Parts;
   const GridFileTypeRow* row = jx_io_grid_file_type_row(parts.Type_ID);
 
   // A writer limited to some formats refuses the others before anything is
   // touched.
   if (row != nullptr && row->Write != nullptr && row->Write_Formats != 0 &&
-      (row->Write_Formats & jx_io_format_bit(format)) == 0) {
+      (row->Write_Formats & jx_io_format_bit(fr.Format)) == 0) {
     jx_error_message(row->Write_Format_Error ? row->Write_Format_Error
                                              : "*** ERROR 615 : file format not valid for this output grid file type ***");
     return kWriteError;
   }
 
-  if (Message_Flag > 0) {
-    jx_message(" ");
-    jx_message("JX_IO    : OUTPUT GRID");
-    jx_message(" ");
-    jx_message("JX_IO    : Writing Data");
-    jx_message(" ");
-    jx_cpu_time("");
-  }
-
-  if (row == nullptr || row->Write == nullptr) {
-    jx_error_message("*** ERROR 615 : unknown output grid file type ***");
-    return kWriteError;
-  }
-
-  // The file about to be overwritten is the data file, without the
-  // compression suffix.
-  const std::string data_name = parts.data_file_name();
-  if (!tmp_mode) {
-    result = jx_io_backup_output_file(data_name, kWriteError);
-    if (result != 0) return result;
-  }
-
-  FILE* stream = nullptr;
-  if (!opens_own_files(row)) {
-    stream = jx_fopen(data_name.c_str(), tmp_mode ? "tmp" : "w");
-    if (stream == nullptr) {
-      jx_error_message("*** ERROR 615 : unable to open output grid file ***");
-      return kWriteError;
-    }
-  }
+  jx_io_frame_header(fr);
+  if (row == nullptr || row->Write == nullptr) return jx_io_frame_unknown_type(kind);
 
   const int64_t total = element_total(g);
   int Number_of_Nodes_Written = 0;
-  GridWriteCall call{stream,       File_Name,    data_name, parts.Case_Name, parts, format,
-                     Message_Flag, &Number_of_Nodes_Written};
-  int writer_result = row->Write(call, g);
-  int close_result = jx_io_close_output_file(stream, kWriteError, "grid file");
-  if (writer_result > 0) {
-    if (close_result == 0)
-      jx_error_message("*** ERROR 615 : error writing output grid file ***");
-    return kWriteError;
-  }
-  if (close_result != 0) return close_result;
+  result = jx_io_frame_write(fr, !opens_own_files(row), [&](FILE* stream) {
+    GridWriteCall call{stream,       fr.File_Name, fr.Data_File_Name, parts.Case_Name, parts,
+                       fr.Format,    Message_Flag, &Number_of_Nodes_Written};
+    return row->Write(call, g);
+  });
+  if (result != 0) return result;
 
   if (Message_Flag > 0) {
     const int zero = row->Zero_Counts;
@@ -455,8 +402,7 @@ int jx_io_write_grid_file(std::string File_Name, int Message_Flag, const GridArr
     // boundary faces, halved (truncating towards zero), never below 0.
     const int64_t tria_int = std::max<int64_t>(0, (4 * tets + 4 * pents_5 + 2 * pents_6 - trias) / 2);
     const int64_t quad_int = std::max<int64_t>(0, (pents_5 + 3 * pents_6 + 6 * hexs - quads) / 2);
-    jx_message_f("JX_IO    : Grid File Name    = %s", File_Name.c_str());
-    jx_io_report_data_file_name(data_name, parts.Compression_Suffix);
+    jx_io_frame_name_lines(fr, "Grid File Name    ");
     print_count("Quad Surface Faces", quads);
     print_count("Tria Surface Faces", trias);
     print_count("Quad Int. Faces   ", quad_int);
@@ -469,10 +415,13 @@ int jx_io_write_grid_file(std::string File_Name, int Message_Flag, const GridArr
     print_count("Pent_6 Elements   ", pents_6);
     print_count("Tet Elements      ", tets);
     print_vol_id_range(g, total);
-    jx_message(" ");
-    jx_cpu_time("JX_IO    :");
   }
-  if (!parts.Compression_Suffix.empty())
-    jx_compress_file(1, parts.Compression_Suffix.c_str(), data_name.c_str());
+  jx_io_frame_end_lines(fr);
+  jx_io_frame_output_end(fr);
   return 0;
+}
+
+int jx_io_grid_table_has(JxFileType Type_ID, int output) {
+  const GridFileTypeRow* row = jx_io_grid_file_type_row(Type_ID);
+  return row != nullptr && (output ? row->Write != nullptr : row->Read != nullptr) ? 1 : 0;
 }

@@ -60,7 +60,12 @@ TEST(ConvertReport, MessageSwitchOffPrintsNothing) {
   GridArrays g;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  int r = jx_io_read_grid_file(in, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, g);
+  // Quiet, every optional array, no converter flag.
+  int r = jx_io_read_grid_file(in, /*Message_Flag=*/0, /*BL_Thickness_Flag=*/1,
+                               /*Initial_Normal_Spacing_Flag=*/1, /*Surf_Grid_BC_Flag_Flag=*/1,
+                               /*Surf_ID_Flag=*/1, /*Surf_Reconnection_Flag_Flag=*/1,
+                               /*Vol_ID_Flag=*/1, /*Bnd_Only_Flag=*/0, /*No_Quad_Flag=*/0,
+                               /*Renumber_ID_Flag=*/0, /*Separate_by_ID_Flag=*/0, g);
   int w = r == 0 ? jx_io_write_grid_file(d.file("out.b4.ugrid"), 0, g) : r;
   std::string out = testing::internal::GetCapturedStdout();
   std::string err = testing::internal::GetCapturedStderr();

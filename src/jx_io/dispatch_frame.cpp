@@ -1,0 +1,179 @@
+// The shared frame of the read and write dispatch (see jx_io_frame.h).
+#include <cstdlib>
+#include <string>
+
+#include "jx/jx_file.h"
+#include "jx/jx_message.h"
+#include "jx_io/jx_io_convert.h"
+#include "jx_io/jx_io_frame.h"
+
+namespace {
+
+bool is_compressed(const DispatchFrame& fr) { return !fr.Parts.Compression_Suffix.empty(); }
+
+int fail_line(const DispatchKind& kind, const char* what) {
+  jx_error_message_f("*** ERROR %i : %s %s ***", kind.Family, what, kind.Noun);
+  return kind.Family;
+}
+
+// Family        out dim type codes                               title                    action          noun                 failed writer
+const DispatchKind kKinds[] = {
+    {JX_IO_ERR_GRID_READ,     0, 3, JX_IO_CODE_SURF_GRID, JX_IO_CODE_VOL_GRID, "INPUT GRID",  "Reading Data", "grid file", 0},
+    {JX_IO_ERR_GRID_WRITE,    1, 3, JX_IO_CODE_SURF_GRID, JX_IO_CODE_VOL_GRID, "OUTPUT GRID", "Writing Data", "grid file", JX_IO_FAIL_CLOSE_LINE},
+    {JX_IO_ERR_GRID_2D_READ,  0, 2, JX_IO_CODE_BEDGE_2D,  JX_IO_CODE_GRID_2D,  "INPUT GRID",  "Reading Data", "grid file", 0},
+    {JX_IO_ERR_GRID_2D_WRITE, 1, 2, JX_IO_CODE_BEDGE_2D,  JX_IO_CODE_GRID_2D,  "OUTPUT GRID", "Writing Data", "grid file", JX_IO_FAIL_CLOSE_CHECKED},
+    {JX_IO_ERR_NODE_READ,     0, 3, JX_IO_CODE_NODE_3D,   0, "INPUT NODE DATA",     "Reading Data", "node data file", 0},
+    {JX_IO_ERR_NODE_WRITE,    1, 3, JX_IO_CODE_NODE_3D,   0, "OUTPUT NODE DATA",    "Writing Data", "node data file", JX_IO_FAIL_CLOSE_SILENT},
+    {JX_IO_ERR_NODE_2D_READ,  0, 2, JX_IO_CODE_NODE_2D,   0, "INPUT 2D NODE DATA",  "Reading Data", "node data file", 0},
+    {JX_IO_ERR_NODE_2D_WRITE, 1, 2, JX_IO_CODE_NODE_2D,   0, "OUTPUT 2D NODE DATA", "Writing Data", "2D node data file", JX_IO_FAIL_CLOSE_CHECKED},
+    {JX_IO_ERR_FUNC_READ,     0, 3, JX_IO_CODE_FUNC_3D,   0, "INPUT FUNCTION FIELD",  "Reading data", "function file", 0},
+    {JX_IO_ERR_FUNC_READ,     0, 2, JX_IO_CODE_FUNC_2D,   0, "INPUT FUNCTION FIELD",  "Reading data", "function file", 0},
+    {JX_IO_ERR_FUNC_WRITE,    1, 3, JX_IO_CODE_FUNC_3D,   0, "OUTPUT FUNCTION FIELD", "Writing Data", "function file", JX_IO_FAIL_CLOSE_CHECKED},
+    {JX_IO_ERR_FUNC_WRITE,    1, 2, JX_IO_CODE_FUNC_2D,   0, "OUTPUT FUNCTION FIELD", "Writing Data", "function file", JX_IO_FAIL_CLOSE_CHECKED},
+};
+
+}  // namespace
+
+const DispatchKind* jx_io_dispatch_kind(int Type_Code, int output) {
+  for (const DispatchKind& k : kKinds)
+    if (Type_Code != 0 && k.Output == output &&
+        (k.Type_Code == Type_Code || k.Type_Code_Also == Type_Code))
+      return &k;
+  return nullptr;
+}
+
+int jx_io_frame_name(const DispatchKind& kind, const std::string& File_Name, int Message_Flag,
+                     DispatchFrame& fr) {
+  fr.Kind = &kind;
+  fr.File_Name = File_Name;
+  fr.Message_Flag = Message_Flag;
+  int result = jx_io_split_file_name(fr.File_Name, fr.Parts, 0, kind.Dimension);
+  if (result != 0) return result;
+  if (fr.Parts.Type_Code != kind.Type_Code &&
+      (kind.Type_Code_Also == 0 || fr.Parts.Type_Code != kind.Type_Code_Also))
+    return -1;
+  fr.Data_File_Name = fr.Parts.data_file_name();
+  fr.Format = std::abs(fr.Parts.Format_Code);
+  fr.Tmp_Mode = fr.Parts.Mode_Code != 0 ? 1 : 0;
+  return 0;
+}
+
+void jx_io_frame_header(const DispatchFrame& fr) {
+  if (fr.Message_Flag <= 0) return;
+  jx_message(" ");
+  jx_message_f("JX_IO    : %s", fr.Kind->Title);
+  jx_message(" ");
+  jx_message_f("JX_IO    : %s", fr.Kind->Action);
+  jx_message(" ");
+  jx_cpu_time("");
+}
+
+int jx_io_frame_begin(const DispatchKind& kind, const std::string& File_Name, int Message_Flag,
+                      DispatchFrame& fr) {
+  int result = jx_io_frame_name(kind, File_Name, Message_Flag, fr);
+  if (result == 0) jx_io_frame_header(fr);
+  return result;
+}
+
+int jx_io_frame_unknown_type(const DispatchKind& kind) {
+  jx_error_message_f("*** ERROR %i : unknown %s %s type ***", kind.Family,
+                     kind.Output ? "output" : "input", kind.Noun);
+  return kind.Family;
+}
+
+int jx_io_frame_input_begin(const DispatchFrame& fr) {
+  if (is_compressed(fr) && jx_uncompress_file(fr.File_Name.c_str()) != 0)
+    return fail_line(*fr.Kind, "unable to uncompress");
+  return jx_io_check_input_data_file(fr.File_Name, fr.Data_File_Name, fr.Parts.Compression_Suffix,
+                                     fr.Kind->Family);
+}
+
+int jx_io_frame_read_pass(const DispatchFrame& fr, int open_stream,
+                          const std::function<int(FILE*)>& read) {
+  FILE* stream = nullptr;
+  if (open_stream) {
+    stream = jx_fopen(fr.Data_File_Name.c_str(), fr.Tmp_Mode ? "r_tmp" : "r");
+    if (stream == nullptr) return fail_line(*fr.Kind, "unable to open");
+  }
+  int result = read(stream);
+  if (stream != nullptr) jx_fclose(stream);
+  return result;
+}
+
+void jx_io_frame_input_end(const DispatchFrame& fr) {
+  if (is_compressed(fr))
+    jx_compress_file(0, fr.Parts.Compression_Suffix.c_str(), fr.Data_File_Name.c_str());
+}
+
+int jx_io_frame_write(const DispatchFrame& fr, int open_stream,
+                      const std::function<int(FILE*)>& write) {
+  const DispatchKind& kind = *fr.Kind;
+  // Keep a copy of the file about to be replaced.
+  if (!fr.Tmp_Mode) {
+    if (int err = jx_io_backup_output_file(fr.Data_File_Name, kind.Family)) return err;
+  }
+
+  // Open, write, close: the one place an output stream of the dispatch is
+  // opened and closed.
+  FILE* stream = nullptr;
+  if (open_stream) {
+    stream = jx_fopen(fr.Data_File_Name.c_str(), fr.Tmp_Mode ? "tmp" : "w");
+    if (stream == nullptr) return fail_line(kind, "unable to open output");
+  }
+  const int writer_result = write(stream);
+  if (writer_result > 0 && kind.Fail_Close == JX_IO_FAIL_CLOSE_SILENT) {
+    if (stream != nullptr) jx_fclose(stream);
+    return kind.Family;
+  }
+  std::string what = kind.Noun;
+  const int close_result = jx_io_close_output_file(stream, kind.Family, what.c_str());
+  if (writer_result > 0) {
+    if (kind.Fail_Close == JX_IO_FAIL_CLOSE_LINE && close_result == 0)
+      fail_line(kind, "error writing output");
+    return kind.Family;
+  }
+  return close_result;
+}
+
+void jx_io_frame_output_end(const DispatchFrame& fr) {
+  if (is_compressed(fr))
+    jx_compress_file(1, fr.Parts.Compression_Suffix.c_str(), fr.Data_File_Name.c_str());
+}
+
+void jx_io_frame_name_lines(const DispatchFrame& fr, const char* label) {
+  if (fr.Message_Flag <= 0) return;
+  jx_message_f("JX_IO    : %s= %s", label, fr.File_Name.c_str());
+  jx_io_report_data_file_name(fr.Data_File_Name, fr.Parts.Compression_Suffix);
+}
+
+void jx_io_frame_end_lines(const DispatchFrame& fr) {
+  if (fr.Message_Flag <= 0) return;
+  jx_message(" ");
+  jx_cpu_time("JX_IO    :");
+}
+
+int jx_io_dispatch_has(int Type_Code, JxFileType Type_ID, int output) {
+  switch (Type_Code) {
+    case JX_IO_CODE_SURF_GRID:
+    case JX_IO_CODE_VOL_GRID:
+      return jx_io_grid_table_has(Type_ID, output);
+    case JX_IO_CODE_BEDGE_2D:
+    case JX_IO_CODE_GRID_2D:
+      return jx_io_grid_2d_table_has(Type_ID, output);
+    case JX_IO_CODE_NODE_3D:
+      return jx_io_node_table_has(Type_ID, output);
+    case JX_IO_CODE_NODE_2D:
+      return jx_io_node_2d_table_has(Type_ID, output);
+    case JX_IO_CODE_FUNC_2D:
+    case JX_IO_CODE_FUNC_3D:
+      return jx_io_func_table_has(Type_ID, output);
+    default:
+      return -1;
+  }
+}
+
+int jx_io_refuse_unbuilt_type(const FileNameParts& parts, int output) {
+  const DispatchKind* kind = jx_io_dispatch_kind(parts.Type_Code, output);
+  if (kind == nullptr || jx_io_dispatch_has(parts.Type_Code, parts.Type_ID, output) != 0) return 0;
+  return jx_io_frame_unknown_type(*kind);
+}
