@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 
@@ -505,4 +506,24 @@ FILE* jx_compress_stream_open(int kind, FILE* sink) {
   // Big writes pass straight through; small ones gather in a large buffer.
   std::setvbuf(f, nullptr, _IOFBF, kWriteChunk);
   return f;
+}
+
+int jx_decompressed_path(const char* file_name, std::string* path, std::string* reason) {
+  // The copies live as long as the process: their files have no name and
+  // vanish with it.
+  static std::map<std::string, FILE*> copies;
+  auto it = copies.find(file_name);
+  if (it == copies.end()) {
+    FILE* probe = std::fopen(file_name, "rb");
+    if (!probe) {
+      *reason = std::string(file_name) + ": " + std::strerror(errno);
+      return 1;
+    }
+    std::fclose(probe);
+    FILE* f = jx_open_decompressed(file_name, jx_compression_of_name(file_name), reason);
+    if (!f) return 2;
+    it = copies.emplace(file_name, f).first;
+  }
+  *path = "/proc/self/fd/" + std::to_string(::fileno(it->second));
+  return 0;
 }

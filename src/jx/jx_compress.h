@@ -32,6 +32,13 @@ int jx_compression_of_name(const char* file_name);
 FILE* jx_open_decompressed(const char* file_name, int kind, std::string* reason,
                            size_t memory_limit = 0);
 
+// The path through which the uncompressed contents of a compressed file
+// are read ("/proc/self/fd/<n>" of the decompressed copy), made once per
+// file name and process, so every pass of a reader, and every reader that
+// opens files by path, reads the same copy.  Returns 0, or 1 when the file
+// cannot be opened and 2 when it cannot be decompressed, with the reason.
+int jx_decompressed_path(const char* file_name, std::string* path, std::string* reason);
+
 // Wraps sink (which stays open and owned by the caller): bytes written to
 // the returned stream are compressed into sink.  fclose on the returned
 // stream ends the compressed stream and returns EOF when any write to sink

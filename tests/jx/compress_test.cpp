@@ -215,3 +215,24 @@ TEST(Compress, SuffixNamesTheCompression) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Compress, OneCopyPerFileReadByPath) {
+  jxt::TempDir dir;
+  const std::string plain = sample_bytes(100000, 11);
+  const std::string name = dir.file("c.ugrid.gz");
+  write_compressed(JX_COMPRESSION_GZIP, plain, name);
+  std::string p1, p2, why;
+  ASSERT_EQ(jx_decompressed_path(name.c_str(), &p1, &why), 0) << why;
+  EXPECT_EQ(jxt::read_file(p1), plain);
+  ASSERT_EQ(jx_decompressed_path(name.c_str(), &p2, &why), 0) << why;
+  EXPECT_EQ(p1, p2);  // decompressed once
+  EXPECT_EQ(jxt::read_file(p2), plain);
+  EXPECT_EQ(jx_decompressed_path(dir.file("missing.gz").c_str(), &p1, &why), 1);
+  jxt::write_file(dir.file("bad.gz"), "junk");
+  EXPECT_EQ(jx_decompressed_path(dir.file("bad.gz").c_str(), &p1, &why), 2);
+  EXPECT_EQ(why.rfind("compressed data is damaged", 0), 0u) << why;
+}
+
+}  // namespace
