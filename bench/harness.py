@@ -16,9 +16,16 @@ turn), so that a change of machine load hits them alike; the ratios come
 from the medians of one harness run.  Output files are deleted before every
 run (jx_convert would otherwise first copy the old file to a .bak file).
 
+Exchange formats add their rows as modules of bench/formats/ (one file per
+format family): each defines run(bench, sizes, emit, checks), which times
+its conversions beside their peers with bench.measure(), prints its own
+table through emit() and appends its targets to checks as (label, wall
+value, cpu value or None, limit, "max" or "min").
+
 Usage:
   harness.py --build BUILD_DIR [--sizes 1M,6M] [--runs 5] [--work DIR]
-             [--markdown FILE] [--no-meshio] [--smoke]
+             [--markdown FILE] [--no-meshio] [--no-gmsh] [--smoke]
+             [--formats all|none|name,...] [--no-core]
 --smoke runs a tiny grid once per program and checks that every conversion
 succeeds and every ratio column is computed (exit status 1 otherwise); it
 asserts no timing.
@@ -67,6 +74,7 @@ class Bench:
         self.failures = []
         self.python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
         self.meshio = (not args.no_meshio) and self.has_meshio()
+        self.gmsh = shutil.which("gmsh") if not getattr(args, "no_gmsh", False) else None
 
     def has_meshio(self):
         r = subprocess.run([self.python, "-c", "import meshio"], capture_output=True)
@@ -171,7 +179,12 @@ def main():
     ap.add_argument("--work", help="folder for the grids (default: a new temporary folder)")
     ap.add_argument("--markdown", help="also write the tables to this file")
     ap.add_argument("--no-meshio", action="store_true")
+    ap.add_argument("--no-gmsh", action="store_true")
     ap.add_argument("--smoke", action="store_true")
+    ap.add_argument("--formats", default="all",
+                    help="format modules of bench/formats/ to run: all, none or a comma list")
+    ap.add_argument("--no-core", action="store_true",
+                    help="skip the UGRID table and the utilities (format rows only)")
     args = ap.parse_args()
     if args.smoke:
         args.sizes = "smoke"
@@ -213,7 +226,7 @@ def main():
     # "min": value >= limit.
     checks = []
     sizes = [s for s in args.sizes.split(",") if s]
-    for size in sizes:
+    for size in ([] if args.no_core else sizes):
         for kind, n in SIZES[size]:
             stem, names = B.generate(kind, n)
             lb8, ascii_name = names["lb8"], names["ascii"]
@@ -312,7 +325,11 @@ def main():
     for grid, label, k, t, c, peak in floors:
         emit("| %s | %s | %s | %s | %s | %s |" % (grid, label, k, fmt(t), fmt(c), fmt(peak, 1)))
 
+    run_format_modules(B, args, sizes, emit, checks)
+
     # Utilities at two sizes.
+    if args.no_core:
+        return finish(B, args, own_work, out, emit, checks)
     emit()
     usizes = UTIL_SIZES["smoke" if args.smoke else "default"]
     emit("Utilities after reading (in process, median of %d runs; volume utilities on the tet "
@@ -346,6 +363,28 @@ def main():
     if args.smoke and not (results and results[0]):
         B.failures.append("bench_utils gave no result")
 
+    return finish(B, args, own_work, out, emit, checks)
+
+
+def run_format_modules(B, args, sizes, emit, checks):
+    """Runs the rows of the format modules in bench/formats/."""
+    import importlib.util
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "formats")
+    if args.formats == "none" or not os.path.isdir(folder):
+        return
+    wanted = None if args.formats == "all" else set(args.formats.split(","))
+    for fname in sorted(os.listdir(folder)):
+        name, ext = os.path.splitext(fname)
+        if ext != ".py" or name.startswith("_") or (wanted is not None and name not in wanted):
+            continue
+        spec = importlib.util.spec_from_file_location("jx_bench_" + name, os.path.join(folder, fname))
+        mod = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(mod)
+        emit()
+        mod.run(B, sizes, emit, checks)
+
+
+def finish(B, args, own_work, out, emit, checks):
     emit()
     emit("Targets:")
     emit()

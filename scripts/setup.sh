@@ -10,6 +10,7 @@ packages=(
   gmsh python3-meshio python3-numpy
   clang libclang-rt-14-dev
   zlib1g-dev libbz2-dev libisal-dev gzip bzip2 pigz man-db
+  cgns-convert python3-vtk9 tetgen openfoam ccache
 )
 
 missing=()
