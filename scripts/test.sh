@@ -25,7 +25,12 @@ else
 fi
 
 echo "== fuzz targets, short run"
-if ! ./scripts/fuzz.sh "${JX_FUZZ_SECONDS:-30}"; then
+# Every target gets an equal share of one fixed budget (JX_FUZZ_BUDGET CPU
+# seconds, 480 by default), at least 10 s; two run side by side.
+n_targets=$(ls fuzz/fuzz_*.cpp | grep -cv -e fuzz_common -e fuzz_grid_common)
+per_target=$(( ${JX_FUZZ_BUDGET:-480} / n_targets ))
+[ "$per_target" -ge 10 ] || per_target=10
+if ! JX_FUZZ_JOBS="${JX_FUZZ_JOBS:-2}" ./scripts/fuzz.sh "${JX_FUZZ_SECONDS:-$per_target}"; then
   failed=1
 fi
 
