@@ -1,0 +1,289 @@
+// Fixed-depth octree point lookup.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "jx/jx_alloc.h"
+#include "jx/jx_message.h"
+#include "jx3/jx3_octree.h"
+
+namespace {
+
+// Insertion numbers of the module.
+int g_insertion_counter = 0;
+
+// Which half of x, y and z each child covers (0 lo, 1 hi).
+constexpr int kChildHalf[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                  {0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}};
+
+constexpr double kMinMargin = 1e-10;
+
+double mid_of(double lo, double hi) { return (lo + hi) * 0.5; }
+
+bool inside(const OctreeNode* n, const Dbl3& p) {
+  return n->xmin <= p[0] && p[0] <= n->xmax && n->ymin <= p[1] && p[1] <= n->ymax &&
+         n->zmin <= p[2] && p[2] <= n->zmax;
+}
+
+// Outside the box widened by margin on every side.
+bool outside_widened(const OctreeNode* n, const Dbl3& p, double margin) {
+  return p[0] < n->xmin - margin || p[0] > n->xmax + margin || p[1] < n->ymin - margin ||
+         p[1] > n->ymax + margin || p[2] < n->zmin - margin || p[2] > n->zmax + margin;
+}
+
+// Within tolerance: the distance d with tolerance >= d.
+bool near_enough(const Dbl3& a, const Dbl3& b, double tolerance) {
+  const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return tolerance >= std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+int null_entry() {
+  jx_error_message("NULL pointlist pointer");
+  jx_message("Unable to allocate octree pointlist.");
+  return -1;
+}
+
+int push_entry(OctreeNode* leaf, int Point_Index, OctreePointEntry* entry) {
+  if (entry == nullptr) return null_entry();
+  entry->Point_Index = Point_Index;
+  entry->Insertion_Number = ++g_insertion_counter;
+  entry->Next = leaf->Point_List;
+  leaf->Point_List = entry;
+  return entry->Insertion_Number;
+}
+
+// The leaf boundaries of one axis: the midpoints of the tree's recursion,
+// made with the same arithmetic.
+void axis_bounds(double lo, double hi, int first, int count, std::vector<double>& b) {
+  if (count == 1) return;
+  const double mid = mid_of(lo, hi);
+  const int half = count / 2;
+  b[first + half] = mid;
+  axis_bounds(lo, mid, first, half, b);
+  axis_bounds(mid, hi, first + half, half, b);
+}
+
+void index_leaves(const OctreeNode* n, int i, int j, int k, int size, OctreeLeafIndex& ix,
+                  uint32_t& rank) {
+  if (n->Child[0] == nullptr) {
+    const int64_t cell = (static_cast<int64_t>(i) * ix.Side + j) * ix.Side + k;
+    ix.Leaf[cell] = const_cast<OctreeNode*>(n);
+    ix.Rank[cell] = rank++;
+    return;
+  }
+  const int half = size / 2;
+  for (int c = 0; c < 8; ++c)
+    index_leaves(n->Child[c], i + kChildHalf[c][0] * half, j + kChildHalf[c][1] * half,
+                 k + kChildHalf[c][2] * half, half, ix, rank);
+}
+
+}  // namespace
+
+OctreeNode* jx3_create_octree(double xmin, double xmax, double ymin, double ymax, double zmin,
+                              double zmax, int depth, int max_depth) {
+  // Get the node.
+  if (depth == 0) g_insertion_counter = 0;
+  int err = 0;
+  auto* node = static_cast<OctreeNode*>(jx_malloc(&err, sizeof(OctreeNode)));
+  if (node == nullptr || err > 0) {
+    jx_message("Unable to allocate octree");
+    return nullptr;
+  }
+  *node = OctreeNode{xmin, xmax, ymin, ymax, zmin, zmax, nullptr, {}};
+  if (depth >= max_depth) return node;
+
+  // Its children, in child order.
+  const double xm = mid_of(xmin, xmax), ym = mid_of(ymin, ymax), zm = mid_of(zmin, zmax);
+  for (int c = 0; c < 8; ++c) {
+    const int* h = kChildHalf[c];
+    node->Child[c] = jx3_create_octree(h[0] ? xm : xmin, h[0] ? xmax : xm, h[1] ? ym : ymin,
+                                       h[1] ? ymax : ym, h[2] ? zm : zmin, h[2] ? zmax : zm,
+                                       depth + 1, max_depth);
+    if (node->Child[c] == nullptr) {
+      jx_error_message("Unable to allocate octree.");
+      jx3_free_octree(node);
+      return nullptr;
+    }
+  }
+  return node;
+}
+
+int jx3_insert_octree_point(OctreeNode* node, int Point_Index, const Dbl3& point,
+                            OctreePointEntry* entry) {
+  if (node == nullptr || !inside(node, point)) return 0;
+  if (node->Child[0] == nullptr) return push_entry(node, Point_Index, entry);
+  for (OctreeNode* child : node->Child) {
+    const int result = jx3_insert_octree_point(child, Point_Index, point, entry);
+    // A leaf without an entry ends the insertion: every other leaf would
+    // refuse it too.
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+int jx3_search_octree(const OctreeNode* node, double tolerance, const Dbl3& point,
+                      const Dbl3* coordinates) {
+  if (node == nullptr) return 0;
+  const double margin = std::max(tolerance, kMinMargin);
+  if (outside_widened(node, point, margin)) return 0;
+  int result = 0;
+  if (node->Child[0] != nullptr) {
+    for (const OctreeNode* child : node->Child) {
+      result = jx3_search_octree(child, tolerance, point, coordinates);
+      if (result > 0) return result;
+    }
+  }
+  if (node->Point_List != nullptr)
+    return jx3_search_pointlist(node->Point_List, tolerance, point, coordinates);
+  return result;
+}
+
+void jx3_free_octree(OctreeNode* node) {
+  if (node == nullptr) return;
+  for (OctreeNode* child : node->Child) jx3_free_octree(child);
+  jx_free(node);
+}
+
+OctreePointEntry* jx3_init_pointlist_entry(int Point_Index, OctreePointEntry* entry) {
+  if (entry == nullptr) {
+    jx_error_message("NULL pointlist pointer");
+    return entry;
+  }
+  entry->Point_Index = Point_Index;
+  entry->Next = nullptr;
+  entry->Insertion_Number = ++g_insertion_counter;
+  return entry;
+}
+
+void jx3_free_pointlist(OctreePointEntry* entry) {
+  while (entry != nullptr) {
+    OctreePointEntry* next = entry->Next;
+    jx_free(entry);
+    entry = next;
+  }
+}
+
+int jx3_search_pointlist(const OctreePointEntry* entry, double tolerance, const Dbl3& point,
+                         const Dbl3* coordinates) {
+  for (; entry != nullptr; entry = entry->Next)
+    if (near_enough(point, coordinates[entry->Point_Index], tolerance))
+      return entry->Insertion_Number;
+  return -1;
+}
+
+// ---- direct leaf lookup ------------------------------------------------
+
+int jx3_octree_leaf_index(const OctreeNode* root, int max_depth, OctreeLeafIndex& ix) {
+  if (root == nullptr || max_depth < 0 || max_depth > 10) return 1;
+  try {
+    ix.Side = 1 << max_depth;
+    const double lo[3] = {root->xmin, root->ymin, root->zmin};
+    const double hi[3] = {root->xmax, root->ymax, root->zmax};
+    for (int a = 0; a < 3; ++a) {
+      ix.Bound[a].assign(static_cast<size_t>(ix.Side) + 1, 0.0);
+      ix.Bound[a][0] = lo[a];
+      ix.Bound[a][ix.Side] = hi[a];
+      axis_bounds(lo[a], hi[a], 0, ix.Side, ix.Bound[a]);
+    }
+    const size_t cells = static_cast<size_t>(ix.Side) * ix.Side * ix.Side;
+    ix.Leaf.assign(cells, nullptr);
+    ix.Rank.assign(cells, 0);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  uint32_t rank = 0;
+  index_leaves(root, 0, 0, 0, ix.Side, ix, rank);
+  return 0;
+}
+
+int jx3_search_octree_leaves(const OctreeLeafIndex& ix, double tolerance, const Dbl3& point,
+                             const Dbl3* coordinates) {
+  const double margin = std::max(tolerance, kMinMargin);
+  // Per axis, the cells whose widened interval holds the coordinate: a
+  // contiguous range, since the widened boundaries grow with the cell.
+  int first[3], last[3];
+  for (int a = 0; a < 3; ++a) {
+    const std::vector<double>& b = ix.Bound[a];
+    const double p = point[a];
+    int i = 0;
+    while (i < ix.Side && p > b[i + 1] + margin) ++i;
+    if (i == ix.Side || p < b[i] - margin) return 0;
+    int j = i;
+    while (j + 1 < ix.Side && !(p < b[j + 1] - margin)) ++j;
+    first[a] = i;
+    last[a] = j;
+  }
+  // The usual case: one leaf.
+  const int64_t side = ix.Side;
+  if (first[0] == last[0] && first[1] == last[1] && first[2] == last[2]) {
+    const OctreeNode* leaf = ix.Leaf[(first[0] * side + first[1]) * side + first[2]];
+    const int r = jx3_search_pointlist(leaf->Point_List, tolerance, point, coordinates);
+    return r > 0 ? r : 0;
+  }
+  // Several: searched in child order.
+  std::vector<std::pair<uint32_t, const OctreeNode*>> leaves;
+  for (int i = first[0]; i <= last[0]; ++i)
+    for (int j = first[1]; j <= last[1]; ++j)
+      for (int k = first[2]; k <= last[2]; ++k) {
+        const int64_t cell = (i * side + j) * side + k;
+        if (ix.Leaf[cell]->Point_List != nullptr) leaves.emplace_back(ix.Rank[cell], ix.Leaf[cell]);
+      }
+  std::sort(leaves.begin(), leaves.end());
+  for (const auto& [rank, leaf] : leaves) {
+    const int r = jx3_search_pointlist(leaf->Point_List, tolerance, point, coordinates);
+    if (r > 0) return r;
+  }
+  return 0;
+}
+
+OctreeNode* jx3_octree_insert_leaf(const OctreeLeafIndex& ix, const Dbl3& point) {
+  int cell[3];
+  for (int a = 0; a < 3; ++a) {
+    const std::vector<double>& b = ix.Bound[a];
+    const double p = point[a];
+    if (!(b[0] <= p && p <= b[ix.Side])) return nullptr;
+    // The descent takes the lo half whenever p <= mid: the first cell
+    // whose upper boundary is not below p.
+    int i = 0;
+    while (i + 1 < ix.Side && p > b[i + 1]) ++i;
+    cell[a] = i;
+  }
+  const int64_t side = ix.Side;
+  return ix.Leaf[(cell[0] * side + cell[1]) * side + cell[2]];
+}
+
+int jx3_insert_octree_leaf(OctreeNode* leaf, int Point_Index, OctreePointEntry* entry) {
+  return push_entry(leaf, Point_Index, entry);
+}
+
+// ---- point entry pool ---------------------------------------------------
+
+void jx3_pointpool_init(OctreePointPool& pool, int64_t chunk) {
+  jx3_pointpool_free(pool);
+  pool.Chunk = std::max<int64_t>(chunk, 1);
+}
+
+OctreePointEntry* jx3_pointpool_next(OctreePointPool& pool) {
+  const int64_t chunk = std::max<int64_t>(pool.Chunk, 1);
+  const int64_t slot = pool.Used % chunk;
+  if (slot == 0 && pool.Used / chunk == static_cast<int64_t>(pool.Chunks.size())) {
+    int err = 0;
+    void* block = jx_malloc(&err, chunk * static_cast<int64_t>(sizeof(OctreePointEntry)));
+    if (block == nullptr || err > 0) return nullptr;
+    try {
+      pool.Chunks.push_back(static_cast<OctreePointEntry*>(block));
+    } catch (const std::bad_alloc&) {
+      jx_free(block);
+      return nullptr;
+    }
+  }
+  OctreePointEntry* e = pool.Chunks[static_cast<size_t>(pool.Used / chunk)] + slot;
+  ++pool.Used;
+  return e;
+}
+
+void jx3_pointpool_free(OctreePointPool& pool) {
+  for (OctreePointEntry* c : pool.Chunks) jx_free(c);
+  pool.Chunks.clear();
+  pool.Used = 0;
+}
