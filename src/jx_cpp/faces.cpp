@@ -1,0 +1,515 @@
+// Cell face extraction (see jx_cpp_faces.h).
+//
+// The entries are sorted by their smallest node with one counting pass (the
+// entries are generated twice: once to count each node's bucket, once to
+// drop each entry into place, in listing order), then each bucket, which
+// holds a few dozen entries, is sorted on its other fields with a stable
+// sort.  The result is the order of a stable sort on (nodes, owner) at a
+// fraction of a full comparison sort's cost, with one entry array in memory.
+#include "jx_cpp/jx_cpp_faces.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "jx/jx_message.h"
+
+namespace {
+
+constexpr int kNoCells = 347;
+constexpr int kExtractError = 348;
+constexpr int kMismatch = 349;
+constexpr int kNoMemory = 100317;
+
+int fail_no_memory() {
+  jx_error_message("*** ERROR 100317 : unable to allocate required array space for face extraction ***");
+  return kNoMemory;
+}
+int fail_mismatch() {
+  jx_error_message("*** ERROR 349 : extracted cell faces are mismatched ***");
+  return kMismatch;
+}
+int fail_extract() {
+  jx_error_message("*** ERROR 348 : error extracting cell faces ***");
+  return kExtractError;
+}
+
+// Face listings, as positions in the element's connectivity (0-based here).
+constexpr int kTetTrias[4][3] = {{0, 1, 3}, {1, 2, 3}, {3, 2, 0}, {0, 2, 1}};
+constexpr int kPyrTrias[4][3] = {{4, 1, 2}, {4, 2, 3}, {3, 2, 0}, {0, 2, 1}};
+constexpr int kPyrQuads[1][4] = {{0, 1, 4, 3}};
+constexpr int kPriTrias[2][3] = {{3, 4, 5}, {0, 2, 1}};
+constexpr int kPriQuads[3][4] = {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 5, 2, 0}};
+constexpr int kHexQuads[6][4] = {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6},
+                                 {4, 7, 3, 0}, {4, 5, 6, 7}, {3, 2, 1, 0}};
+
+struct Input {
+  int n_surf_trias, n_surf_quads, n_tets, n_pyrs, n_pris, n_hexs;
+  const int* surf_id;
+  const Int3* surf_trias;
+  const Int4* surf_quads;
+  const Int4* tets;
+  const Int5* pyrs;
+  const Int6* pris;
+  const Int8* hexs;
+  int id(int64_t face) const { return surf_id ? surf_id[face] : 1; }
+};
+
+// Calls f(a, b, c, owner) for every tria entry in listing order.
+template <class F>
+void visit_trias(const Input& in, F&& f) {
+  for (int i = 1; i <= in.n_surf_trias; ++i) {
+    const Int3& t = in.surf_trias[i];
+    f(t[0], t[1], t[2], -in.id(i));
+  }
+  int cell = 0;
+  for (int i = 1; i <= in.n_tets; ++i) {
+    const Int4& e = in.tets[i];
+    ++cell;
+    for (const auto& s : kTetTrias) f(e[s[0]], e[s[1]], e[s[2]], cell);
+  }
+  for (int i = 1; i <= in.n_pyrs; ++i) {
+    const Int5& e = in.pyrs[i];
+    ++cell;
+    for (const auto& s : kPyrTrias) f(e[s[0]], e[s[1]], e[s[2]], cell);
+  }
+  for (int i = 1; i <= in.n_pris; ++i) {
+    const Int6& e = in.pris[i];
+    ++cell;
+    for (const auto& s : kPriTrias) f(e[s[0]], e[s[1]], e[s[2]], cell);
+  }
+}
+
+// Calls f(a, b, c, d, owner) for every quad entry in listing order.
+template <class F>
+void visit_quads(const Input& in, F&& f) {
+  for (int i = 1; i <= in.n_surf_quads; ++i) {
+    const Int4& q = in.surf_quads[i];
+    f(q[0], q[1], q[2], q[3], -in.id(int64_t{in.n_surf_trias} + i));
+  }
+  int cell = in.n_tets;
+  for (int i = 1; i <= in.n_pyrs; ++i) {
+    const Int5& e = in.pyrs[i];
+    ++cell;
+    for (const auto& s : kPyrQuads) f(e[s[0]], e[s[1]], e[s[2]], e[s[3]], cell);
+  }
+  for (int i = 1; i <= in.n_pris; ++i) {
+    const Int6& e = in.pris[i];
+    ++cell;
+    for (const auto& s : kPriQuads) f(e[s[0]], e[s[1]], e[s[2]], e[s[3]], cell);
+  }
+  for (int i = 1; i <= in.n_hexs; ++i) {
+    const Int8& e = in.hexs[i];
+    ++cell;
+    for (const auto& s : kHexQuads) f(e[s[0]], e[s[1]], e[s[2]], e[s[3]], cell);
+  }
+}
+
+bool tria_less(const TriaFaceEntry& a, const TriaFaceEntry& b) {
+  if (a.n1 != b.n1) return a.n1 < b.n1;
+  if (a.n2 != b.n2) return a.n2 < b.n2;
+  if (a.n3 != b.n3) return a.n3 < b.n3;
+  return a.owner < b.owner;
+}
+bool quad_less(const QuadFaceEntry& a, const QuadFaceEntry& b) {
+  if (a.n1 != b.n1) return a.n1 < b.n1;
+  if (a.n2 != b.n2) return a.n2 < b.n2;
+  if (a.n3 != b.n3) return a.n3 < b.n3;
+  if (a.n4 != b.n4) return a.n4 < b.n4;
+  return a.owner < b.owner;
+}
+bool same_nodes(const TriaFaceEntry& a, const TriaFaceEntry& b) {
+  return a.n1 == b.n1 && a.n2 == b.n2 && a.n3 == b.n3;
+}
+bool same_nodes(const QuadFaceEntry& a, const QuadFaceEntry& b) {
+  return a.n1 == b.n1 && a.n2 == b.n2 && a.n3 == b.n3 && a.n4 == b.n4;
+}
+
+// Stable sort of one bucket: insertion sort for the usual few entries.
+template <class E, class Less>
+void sort_bucket(E* first, E* last, Less less) {
+  if (last - first > 48) {
+    std::stable_sort(first, last, less);
+    return;
+  }
+  for (E* i = first + 1; i < last; ++i) {
+    E v = *i;
+    E* j = i;
+    while (j > first && less(v, *(j - 1))) {
+      *j = *(j - 1);
+      --j;
+    }
+    *j = v;
+  }
+}
+
+// Fills entries (count of them) sorted by (nodes, owner), ties in listing
+// order.  visit calls its functor with raw nodes and owner, make builds the
+// canonical entry, smallest gives the smallest node.
+template <class E, class Visit, class Make, class Smallest, class Less>
+int fill_sorted(int64_t count, int max_node, Visit visit, Make make, Smallest smallest, Less less,
+                JxArray<E>& entries) {
+  int err = 0;
+  JxArray<int64_t> start;
+  start.alloc_work(&err, int64_t{max_node} + 2);
+  entries.alloc(&err, count);
+  if (err > 0) return fail_no_memory();
+  if (count == 0) return 0;
+  std::fill(start.data(), start.data() + max_node + 2, int64_t{0});
+  visit([&](auto... args) { ++start[smallest(args...) + 1]; });
+  for (int64_t v = 1; v <= int64_t{max_node} + 1; ++v) start[v] += start[v - 1];
+  visit([&](auto... args) {
+    E e = make(args...);
+    entries[start[e.n1]++] = e;
+  });
+  // start[v] now ends bucket v (and starts bucket v + 1).
+  int64_t first = 0;
+  for (int v = 0; v <= max_node; ++v) {
+    const int64_t last = start[v];
+    if (last - first > 1) sort_bucket(entries.data() + first, entries.data() + last, less);
+    first = last;
+  }
+  return 0;
+}
+
+// Pairs up sorted entries: indices of entries without a partner (ascending).
+template <class E>
+void lone_entries(const JxArray<E>& e, int64_t count, std::vector<int64_t>& lone) {
+  int64_t i = 0;
+  while (i < count) {
+    if (i + 1 < count && same_nodes(e[i], e[i + 1])) {
+      i += 2;
+    } else {
+      lone.push_back(i);
+      ++i;
+    }
+  }
+}
+
+// Every face is exactly one pair: entries 2f and 2f + 1 with equal nodes,
+// not two surface faces, and no third entry with the same nodes.
+template <class E>
+bool pairs_sound(const JxArray<E>& e, int64_t count) {
+  if (count % 2 != 0) return false;
+  for (int64_t i = 0; i < count; i += 2) {
+    if (!same_nodes(e[i], e[i + 1])) return false;
+    if (e[i].owner < 0 && e[i + 1].owner < 0) return false;
+    if (i + 2 < count && same_nodes(e[i + 1], e[i + 2])) return false;
+  }
+  return true;
+}
+
+TriaFaceEntry make_tria(int a, int b, int c, int owner) {
+  int s = 0;
+  if (b < a) { std::swap(a, b); ++s; }
+  if (c < a) { std::swap(a, c); ++s; }
+  if (c < b) { std::swap(b, c); ++s; }
+  return TriaFaceEntry{a, b, c, owner, s & 1};
+}
+
+QuadFaceEntry make_quad(int a, int b, int c, int d, int owner) {
+  const int n[4] = {a, b, c, d};
+  int m = 0;
+  for (int k = 1; k < 4; ++k)
+    if (n[k] < n[m]) m = k;
+  const int nb = n[(m + 1) & 3], nc = n[(m + 2) & 3], nd = n[(m + 3) & 3];
+  if (nb < nd) return QuadFaceEntry{n[m], nb, nc, nd, owner, 0};
+  return QuadFaceEntry{n[m], nd, nc, nb, owner, 1};
+}
+
+// The three-node subsets of a quad, each sorted.
+void quad_subsets(const QuadFaceEntry& q, TriaFaceEntry out[4]) {
+  const int n[4] = {q.n1, q.n2, q.n3, q.n4};
+  for (int skip = 0; skip < 4; ++skip) {
+    int v[3], k = 0;
+    for (int j = 0; j < 4; ++j)
+      if (j != skip) v[k++] = n[j];
+    out[skip] = make_tria(v[0], v[1], v[2], 0);
+  }
+}
+
+// The 2:1 repair: each lone cell quad takes up the lone cell trias whose
+// nodes it holds; they gain its cell as their partner.  Returns 0 or 349.
+int repair_non_conforming(int64_t& n_tria, int64_t& n_quad, JxArray<TriaFaceEntry>& tria,
+                          JxArray<QuadFaceEntry>& quad, const std::vector<int64_t>& lone_trias,
+                          const std::vector<int64_t>& lone_quads) {
+  // Lone trias are in key order already (the entries are sorted): look each
+  // quad's subsets up by binary search.
+  std::vector<char> taken(lone_trias.size(), 0);
+  std::vector<TriaFaceEntry> added;
+  auto key_less = [&](int64_t i, const TriaFaceEntry& k) {
+    const TriaFaceEntry& e = tria[i];
+    if (e.n1 != k.n1) return e.n1 < k.n1;
+    if (e.n2 != k.n2) return e.n2 < k.n2;
+    return e.n3 < k.n3;
+  };
+  for (int64_t qi : lone_quads) {
+    const QuadFaceEntry& q = quad[qi];
+    TriaFaceEntry sub[4];
+    quad_subsets(q, sub);
+    std::vector<size_t> hits;
+    for (int s = 0; s < 4; ++s) {
+      auto it = std::lower_bound(lone_trias.begin(), lone_trias.end(), sub[s], key_less);
+      for (; it != lone_trias.end() && same_nodes(tria[*it], sub[s]); ++it) {
+        const size_t pos = static_cast<size_t>(it - lone_trias.begin());
+        if (!taken[pos]) hits.push_back(pos);
+      }
+    }
+    std::sort(hits.begin(), hits.end());
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    // A quad with nothing to take up is an open cell face.
+    if (hits.empty()) return fail_mismatch();
+    for (size_t pos : hits) {
+      taken[pos] = 1;
+      const TriaFaceEntry& t = tria[lone_trias[pos]];
+      added.push_back(TriaFaceEntry{t.n1, t.n2, t.n3, q.owner, t.flag});
+    }
+  }
+  for (char t : taken)
+    if (!t) return fail_mismatch();
+
+  // Append the new partners and merge them in (stable: at equal keys the
+  // original entries stay first, as a stable sort of the whole would keep them).
+  int err = 0;
+  const int64_t n_added = static_cast<int64_t>(added.size());
+  tria.resize(&err, n_tria + n_added);
+  if (err > 0) return fail_no_memory();
+  std::stable_sort(added.begin(), added.end(), tria_less);
+  std::copy(added.begin(), added.end(), tria.data() + n_tria);
+  std::inplace_merge(tria.data(), tria.data() + n_tria, tria.data() + n_tria + n_added, tria_less);
+  n_tria += n_added;
+
+  // Drop the quads, keeping the order of the others.
+  int64_t w = 0;
+  size_t next = 0;
+  for (int64_t i = 0; i < n_quad; ++i) {
+    if (next < lone_quads.size() && lone_quads[next] == i) {
+      ++next;
+      continue;
+    }
+    quad[w++] = quad[i];
+  }
+  n_quad = w;
+  return 0;
+}
+
+// Distinct surface IDs in ascending order with their face counts.
+int count_surf_ids(const Input& in, int* n_ids, JxArray<int>& value, JxArray<int>& count) {
+  const int64_t faces = int64_t{in.n_surf_trias} + in.n_surf_quads;
+  int err = 0;
+  if (faces == 0) {
+    *n_ids = 0;
+    value.release();
+    count.release();
+    return 0;
+  }
+  int lo = in.id(1), hi = lo;
+  for (int64_t f = 2; f <= faces; ++f) {
+    lo = std::min(lo, in.id(f));
+    hi = std::max(hi, in.id(f));
+  }
+  const int64_t range = int64_t{hi} - lo + 1;
+  std::vector<std::pair<int, int>> runs;  // (ID, faces)
+  try {
+    if (range <= faces + 1024) {
+      // A table over the range when it is no wider than the faces.
+      std::vector<int> per(static_cast<size_t>(range), 0);
+      for (int64_t f = 1; f <= faces; ++f) ++per[static_cast<size_t>(in.id(f) - int64_t{lo})];
+      for (int64_t k = 0; k < range; ++k)
+        if (per[static_cast<size_t>(k)] > 0)
+          runs.emplace_back(static_cast<int>(lo + k), per[static_cast<size_t>(k)]);
+    } else {
+      std::vector<int> ids(static_cast<size_t>(faces));
+      for (int64_t f = 1; f <= faces; ++f) ids[static_cast<size_t>(f - 1)] = in.id(f);
+      std::sort(ids.begin(), ids.end());
+      for (size_t i = 0; i < ids.size();) {
+        size_t j = i;
+        while (j < ids.size() && ids[j] == ids[i]) ++j;
+        runs.emplace_back(ids[i], static_cast<int>(j - i));
+        i = j;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return fail_no_memory();
+  }
+  const int64_t n = static_cast<int64_t>(runs.size());
+  value.alloc(&err, n + 1);
+  count.alloc(&err, n + 1);
+  if (err > 0) return fail_no_memory();
+  value[0] = count[0] = 0;
+  for (int64_t k = 0; k < n; ++k) {
+    value[k + 1] = runs[static_cast<size_t>(k)].first;
+    count[k + 1] = runs[static_cast<size_t>(k)].second;
+  }
+  *n_ids = static_cast<int>(n);
+  return 0;
+}
+
+// Checks IDs and node numbers; sets the largest node number.
+bool input_sound(const Input& in, int* max_node) {
+  int64_t faces = int64_t{in.n_surf_trias} + in.n_surf_quads;
+  if (in.surf_id)
+    for (int64_t f = 1; f <= faces; ++f)
+      if (in.surf_id[f] < 1) return false;
+  int lo = INT_MAX, hi = 0;
+  auto scan = [&](const int* p, int64_t n) {
+    for (int64_t k = 0; k < n; ++k) {
+      lo = std::min(lo, p[k]);
+      hi = std::max(hi, p[k]);
+    }
+  };
+  if (in.n_surf_trias > 0) scan(in.surf_trias[1].data(), 3 * int64_t{in.n_surf_trias});
+  if (in.n_surf_quads > 0) scan(in.surf_quads[1].data(), 4 * int64_t{in.n_surf_quads});
+  if (in.n_tets > 0) scan(in.tets[1].data(), 4 * int64_t{in.n_tets});
+  if (in.n_pyrs > 0) scan(in.pyrs[1].data(), 5 * int64_t{in.n_pyrs});
+  if (in.n_pris > 0) scan(in.pris[1].data(), 6 * int64_t{in.n_pris});
+  if (in.n_hexs > 0) scan(in.hexs[1].data(), 8 * int64_t{in.n_hexs});
+  *max_node = hi;
+  return lo >= 1;
+}
+
+}  // namespace
+
+TriaFaceEntry jx_cpp_tria_face_entry(int a, int b, int c, int owner) {
+  return make_tria(a, b, c, owner);
+}
+QuadFaceEntry jx_cpp_quad_face_entry(int a, int b, int c, int d, int owner) {
+  return make_quad(a, b, c, d, owner);
+}
+
+int jx_cpp_extract_cell_faces(int Number_of_Surf_Quads, int Number_of_Surf_Trias,
+                              int Number_of_Vol_Hexs, int Number_of_Vol_Pents_5,
+                              int Number_of_Vol_Pents_6, int Number_of_Vol_Tets,
+                              const int* Surf_ID, const Int4* Surf_Quad_Connectivity,
+                              const Int3* Surf_Tria_Connectivity, const Int8* Vol_Hex_Connectivity,
+                              const Int5* Vol_Pent_5_Connectivity,
+                              const Int6* Vol_Pent_6_Connectivity,
+                              const Int4* Vol_Tet_Connectivity, int* Number_of_Tria_Faces,
+                              int* Number_of_Quad_Faces, int* Number_of_Surf_IDs,
+                              JxArray<int>& Surf_ID_Value, JxArray<int>& Surf_ID_Face_Count,
+                              JxArray<TriaFaceEntry>& Tria_Faces,
+                              JxArray<QuadFaceEntry>& Quad_Faces) {
+  Tria_Faces.release();
+  Quad_Faces.release();
+  Surf_ID_Value.release();
+  Surf_ID_Face_Count.release();
+  *Number_of_Surf_IDs = 0;
+
+  // Check the input.
+  const Input in{Number_of_Surf_Trias, Number_of_Surf_Quads, Number_of_Vol_Tets,
+                 Number_of_Vol_Pents_5, Number_of_Vol_Pents_6, Number_of_Vol_Hexs,
+                 Surf_ID, Surf_Tria_Connectivity, Surf_Quad_Connectivity,
+                 Vol_Tet_Connectivity, Vol_Pent_5_Connectivity, Vol_Pent_6_Connectivity,
+                 Vol_Hex_Connectivity};
+  const int counts[] = {in.n_surf_trias, in.n_surf_quads, in.n_tets, in.n_pyrs, in.n_pris, in.n_hexs};
+  for (int c : counts)
+    if (c < 0) return fail_extract();
+  const int64_t cells = int64_t{in.n_tets} + in.n_pyrs + in.n_pris + in.n_hexs;
+  if (cells == 0) {
+    jx_error_message("*** ERROR 347 : number of cells for face extraction are zero ***");
+    return kNoCells;
+  }
+  if (cells > INT_MAX) return fail_extract();
+  const int64_t T = int64_t{in.n_surf_trias} + 4 * int64_t{in.n_tets} + 4 * int64_t{in.n_pyrs} +
+                    2 * int64_t{in.n_pris};
+  const int64_t Q = int64_t{in.n_surf_quads} + in.n_pyrs + 3 * int64_t{in.n_pris} +
+                    6 * int64_t{in.n_hexs};
+  *Number_of_Tria_Faces = static_cast<int>(std::min<int64_t>(T / 2, INT_MAX));
+  *Number_of_Quad_Faces = static_cast<int>(std::min<int64_t>(Q / 2, INT_MAX));
+  if (T / 2 > INT_MAX || Q / 2 > INT_MAX) return fail_no_memory();
+  int max_node = 0;
+  if (!input_sound(in, &max_node)) return fail_extract();
+
+  // Fill and sort the entries.
+  auto visit_t = [&](auto&& f) { visit_trias(in, f); };
+  auto visit_q = [&](auto&& f) { visit_quads(in, f); };
+  auto min3 = [](int a, int b, int c, int) { return std::min(a, std::min(b, c)); };
+  auto min4 = [](int a, int b, int c, int d, int) { return std::min(std::min(a, b), std::min(c, d)); };
+  int result = fill_sorted(T, max_node, visit_t, make_tria, min3, tria_less, Tria_Faces);
+  if (result == 0)
+    result = fill_sorted(Q, max_node, visit_q, make_quad, min4, quad_less, Quad_Faces);
+
+  // Pair up; repair 2:1 interfaces; every entry must end up in one pair.
+  int64_t n_tria = T, n_quad = Q;
+  if (result == 0) {
+    try {
+      std::vector<int64_t> lone_t, lone_q, lone_cell_t, lone_cell_q;
+      lone_entries(Tria_Faces, n_tria, lone_t);
+      lone_entries(Quad_Faces, n_quad, lone_q);
+      bool lone_surface = false;
+      for (int64_t i : lone_t) {
+        if (Tria_Faces[i].owner > 0) lone_cell_t.push_back(i);
+        else lone_surface = true;
+      }
+      for (int64_t i : lone_q) {
+        if (Quad_Faces[i].owner > 0) lone_cell_q.push_back(i);
+        else lone_surface = true;
+      }
+      if (lone_surface || (lone_cell_q.empty() && !lone_cell_t.empty()))
+        result = fail_mismatch();
+      else if (!lone_cell_q.empty())
+        result = repair_non_conforming(n_tria, n_quad, Tria_Faces, Quad_Faces, lone_cell_t,
+                                       lone_cell_q);
+    } catch (const std::bad_alloc&) {
+      result = fail_no_memory();
+    }
+  }
+  if (result == 0 && (!pairs_sound(Tria_Faces, n_tria) || !pairs_sound(Quad_Faces, n_quad)))
+    result = fail_mismatch();
+  if (result == 0 && (n_tria / 2 > INT_MAX || n_quad / 2 > INT_MAX)) result = fail_no_memory();
+
+  // Surface IDs in use.
+  if (result == 0)
+    result = count_surf_ids(in, Number_of_Surf_IDs, Surf_ID_Value, Surf_ID_Face_Count);
+  if (result != 0) {
+    Tria_Faces.release();
+    Quad_Faces.release();
+    Surf_ID_Value.release();
+    Surf_ID_Face_Count.release();
+    *Number_of_Surf_IDs = 0;
+    return result;
+  }
+  *Number_of_Tria_Faces = static_cast<int>(n_tria / 2);
+  *Number_of_Quad_Faces = static_cast<int>(n_quad / 2);
+  return 0;
+}
+
+int jx_cpp_extract_grid_faces(const GridArrays& g, int* Number_of_Tria_Faces,
+                              int* Number_of_Quad_Faces, int* Number_of_Surf_IDs,
+                              JxArray<int>& Surf_ID_Value, JxArray<int>& Surf_ID_Face_Count,
+                              JxArray<TriaFaceEntry>& Tria_Faces,
+                              JxArray<QuadFaceEntry>& Quad_Faces) {
+  return jx_cpp_extract_cell_faces(
+      g.Number_of_Surf_Quads, g.Number_of_Surf_Trias, g.Number_of_Vol_Hexs,
+      g.Number_of_Vol_Pents_5, g.Number_of_Vol_Pents_6, g.Number_of_Vol_Tets, g.Surf_ID.data(),
+      g.Surf_Quad_Connectivity.data(), g.Surf_Tria_Connectivity.data(),
+      g.Vol_Hex_Connectivity.data(), g.Vol_Pent_5_Connectivity.data(),
+      g.Vol_Pent_6_Connectivity.data(), g.Vol_Tet_Connectivity.data(), Number_of_Tria_Faces,
+      Number_of_Quad_Faces, Number_of_Surf_IDs, Surf_ID_Value, Surf_ID_Face_Count, Tria_Faces,
+      Quad_Faces);
+}
+
+int jx_cpp_check_surf_ids(const GridArrays& g, int Consecutive) {
+  const int64_t faces = int64_t{g.Number_of_Surf_Trias} + g.Number_of_Surf_Quads;
+  if (!g.Surf_ID.present() || faces == 0) return 0;
+  int hi = 0;
+  for (int64_t f = 1; f <= faces; ++f) {
+    if (g.Surf_ID[f] < 1) return 1;
+    hi = std::max(hi, g.Surf_ID[f]);
+  }
+  if (!Consecutive) return 0;
+  // 1..N without gaps: the largest ID is at most the faces, and each of
+  // 1..largest occurs.
+  if (hi > faces) return 1;
+  try {
+    std::vector<char> seen(static_cast<size_t>(hi) + 1, 0);
+    for (int64_t f = 1; f <= faces; ++f) seen[static_cast<size_t>(g.Surf_ID[f])] = 1;
+    for (int k = 1; k <= hi; ++k)
+      if (!seen[static_cast<size_t>(k)]) return 1;
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}

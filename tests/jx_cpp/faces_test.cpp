@@ -1,0 +1,269 @@
+// Cell face extraction: a table of small grids (conforming, 2:1, open,
+// malformed) with the counts each must give, the pairing invariants checked
+// on every good grid, and the canonical entry forms.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "jx_cpp/jx_cpp_faces.h"
+#include "support/cell_grid_fixture.h"
+
+namespace {
+
+using jxt::CellGrid;
+
+struct Extracted {
+  int result = -1;
+  int n_tria = -1, n_quad = -1, n_ids = -1;
+  JxArray<int> id_value, id_count;
+  JxArray<TriaFaceEntry> tria;
+  JxArray<QuadFaceEntry> quad;
+  std::string err;
+};
+
+void extract(const CellGrid& c, Extracted& x) {
+  GridArrays g;
+  jxt::to_grid_arrays(c, g);
+  testing::internal::CaptureStderr();
+  x.result = jx_cpp_extract_grid_faces(g, &x.n_tria, &x.n_quad, &x.n_ids, x.id_value, x.id_count,
+                                       x.tria, x.quad);
+  x.err = testing::internal::GetCapturedStderr();
+}
+
+struct Case {
+  std::string name;
+  std::function<CellGrid()> grid;
+  int result;
+  int tria_faces, quad_faces, ids_in_use;
+};
+
+CellGrid without_tets(CellGrid g) {
+  g.tets.clear();
+  return g;
+}
+CellGrid with_ids(CellGrid g, std::vector<int> ids) {
+  g.ids = ids;
+  return g;
+}
+CellGrid drop_first_tria(CellGrid g) {
+  g.trias.erase(g.trias.begin());
+  g.ids.erase(g.ids.begin());
+  return g;
+}
+CellGrid drop_first_quad(CellGrid g) {
+  g.quads.erase(g.quads.begin());
+  g.ids.erase(g.ids.begin() + static_cast<long>(g.trias.size()));
+  return g;
+}
+CellGrid hex_on_one_tet() {
+  CellGrid g;
+  jxt::cube(g);
+  const int apex = g.node(0.5, 0.5, -1);
+  jxt::add_tet(g, {1, 2, 3, apex});
+  jxt::add_hex(g, {1, 2, 3, 4, 5, 6, 7, 8});
+  jxt::close_surface(g, 1);
+  return g;
+}
+// Three tets each with a face inside the hex's bottom quad (overlapping
+// cells, as a corrupt file can give): more trias than a quad normally takes.
+CellGrid hex_on_three_tets() {
+  CellGrid g;
+  jxt::cube(g);
+  const int a = g.node(0.5, 0.5, -1), b = g.node(0.2, 0.2, -0.5);
+  jxt::add_tet(g, {1, 2, 3, a});
+  jxt::add_tet(g, {1, 3, 4, a});
+  jxt::add_tet(g, {1, 2, 4, b});
+  jxt::add_hex(g, {1, 2, 3, 4, 5, 6, 7, 8});
+  jxt::close_surface(g, 1);
+  return g;
+}
+CellGrid stray_surface_tria() {
+  CellGrid g = jxt::one_tet();
+  const int n = g.node(2, 2, 2);
+  g.trias.push_back({1, 2, n});
+  g.ids.insert(g.ids.begin() + static_cast<long>(g.trias.size()) - 1, 1);
+  return g;
+}
+CellGrid three_tets_on_one_face() {
+  CellGrid g = jxt::two_tets();
+  const int n = g.node(-0.5, -0.5, -0.5);
+  jxt::add_tet(g, {2, 3, 4, n});
+  jxt::close_surface(g, 1);
+  return g;
+}
+
+const Case kCases[] = {
+    {"surface_only", [] { return without_tets(jxt::one_tet()); }, 347, 0, 0, 0},
+    {"one_tet", jxt::one_tet, 0, 4, 0, 4},
+    {"one_tet_one_id", [] { return with_ids(jxt::one_tet(), {1, 1, 1, 1}); }, 0, 4, 0, 1},
+    {"ids_1_and_5", [] { return with_ids(jxt::one_tet(), {5, 1, 5, 1}); }, 0, 4, 0, 2},
+    {"two_tets", jxt::two_tets, 0, 7, 0, 1},
+    {"one_hex", jxt::one_hex, 0, 0, 6, 6},
+    {"mixed_cells", jxt::mixed_cells, 0, 9, 8, 3},
+    {"hex_after_two_tets", jxt::hex_on_two_tets, 0, 7, 5, 1},
+    {"hex_after_one_tet", hex_on_one_tet, 0, 4, 5, 1},
+    {"three_trias_under_a_quad", hex_on_three_tets, 0, 11, 5, 1},
+    {"surface_tria_missing", [] { return drop_first_tria(jxt::one_tet()); }, 349, 0, 0, 0},
+    {"surface_quad_missing", [] { return drop_first_quad(jxt::one_hex()); }, 349, 0, 0, 0},
+    {"surface_quad_missing_at_2_to_1", [] { return drop_first_quad(jxt::hex_on_two_tets()); },
+     349, 0, 0, 0},
+    {"surface_tria_on_no_cell", stray_surface_tria, 349, 0, 0, 0},
+    {"face_of_three_cells", three_tets_on_one_face, 349, 0, 0, 0},
+    {"surface_id_0", [] { return with_ids(jxt::one_tet(), {1, 0, 1, 1}); }, 348, 0, 0, 0},
+    {"surface_id_negative", [] { return with_ids(jxt::one_tet(), {1, 1, -2, 1}); }, 348, 0, 0, 0},
+};
+
+class ExtractionTable : public testing::TestWithParam<Case> {};
+
+TEST_P(ExtractionTable, CountsAndPairs) {
+  const Case& c = GetParam();
+  Extracted x;
+  extract(c.grid(), x);
+  ASSERT_EQ(x.result, c.result) << x.err;
+  if (c.result != 0) {
+    // A failure prints its line and hands no array over.
+    EXPECT_NE(x.err.find("*** ERROR " + std::to_string(c.result) + " : "), std::string::npos);
+    EXPECT_FALSE(x.tria.present() || x.quad.present() || x.id_value.present() ||
+                 x.id_count.present());
+    return;
+  }
+  EXPECT_EQ(x.err, "");
+  EXPECT_EQ(x.n_tria, c.tria_faces);
+  EXPECT_EQ(x.n_quad, c.quad_faces);
+  EXPECT_EQ(x.n_ids, c.ids_in_use);
+  // Pairs: equal nodes, a surface entry first or the lower cell first.
+  auto check = [](const auto& e, int64_t faces, auto nodes_equal, auto less) {
+    for (int64_t f = 0; f < faces; ++f) {
+      const auto& a = e[2 * f];
+      const auto& b = e[2 * f + 1];
+      EXPECT_TRUE(nodes_equal(a, b)) << "face " << f;
+      EXPECT_GT(b.owner, 0) << "face " << f;
+      EXPECT_LT(a.owner, b.owner) << "face " << f;
+      if (f > 0) {
+        EXPECT_TRUE(less(e[2 * f - 1], a)) << "face " << f;
+      }
+    }
+  };
+  check(x.tria, x.n_tria,
+        [](const TriaFaceEntry& a, const TriaFaceEntry& b) {
+          return a.n1 == b.n1 && a.n2 == b.n2 && a.n3 == b.n3;
+        },
+        [](const TriaFaceEntry& a, const TriaFaceEntry& b) {
+          return std::tie(a.n1, a.n2, a.n3) < std::tie(b.n1, b.n2, b.n3);
+        });
+  check(x.quad, x.n_quad,
+        [](const QuadFaceEntry& a, const QuadFaceEntry& b) {
+          return a.n1 == b.n1 && a.n2 == b.n2 && a.n3 == b.n3 && a.n4 == b.n4;
+        },
+        [](const QuadFaceEntry& a, const QuadFaceEntry& b) {
+          return std::tie(a.n1, a.n2, a.n3, a.n4) < std::tie(b.n1, b.n2, b.n3, b.n4);
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, ExtractionTable, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+TEST(Extraction, OneTetPairsEachSurfaceTriaWithTheCell) {
+  Extracted x;
+  extract(with_ids(jxt::one_tet(), {4, 3, 2, 1}), x);
+  ASSERT_EQ(x.result, 0);
+  std::vector<int> owners;
+  for (int f = 0; f < 4; ++f) {
+    owners.push_back(x.tria[2 * f].owner);
+    EXPECT_EQ(x.tria[2 * f + 1].owner, 1);
+  }
+  std::sort(owners.begin(), owners.end());
+  EXPECT_EQ(owners, (std::vector<int>{-4, -3, -2, -1}));
+}
+
+TEST(Extraction, SharedFaceOfTwoTetsIsOnePairOfCells1And2) {
+  Extracted x;
+  extract(jxt::two_tets(), x);
+  ASSERT_EQ(x.result, 0);
+  int shared = 0;
+  for (int f = 0; f < x.n_tria; ++f) {
+    if (x.tria[2 * f].owner < 0) continue;
+    ++shared;
+    EXPECT_EQ(x.tria[2 * f].owner, 1);
+    EXPECT_EQ(x.tria[2 * f + 1].owner, 2);
+    EXPECT_EQ(std::vector<int>({x.tria[2 * f].n1, x.tria[2 * f].n2, x.tria[2 * f].n3}),
+              (std::vector<int>{2, 3, 4}));
+    // Both cells list the face outward: opposite directions.
+    EXPECT_NE(x.tria[2 * f].flag, x.tria[2 * f + 1].flag);
+  }
+  EXPECT_EQ(shared, 1);
+}
+
+TEST(Extraction, TwoToOneQuadGivesItsCellToEachTria) {
+  Extracted x;
+  extract(jxt::hex_on_two_tets(), x);
+  ASSERT_EQ(x.result, 0);
+  std::vector<std::array<int, 5>> interface;
+  for (int f = 0; f < x.n_tria; ++f) {
+    const TriaFaceEntry& a = x.tria[2 * f];
+    const TriaFaceEntry& b = x.tria[2 * f + 1];
+    if (b.owner == 3) interface.push_back({a.n1, a.n2, a.n3, a.owner, b.owner});
+  }
+  // Cells: tets 1 and 2, then the hex 3.
+  EXPECT_EQ(interface, (std::vector<std::array<int, 5>>{{1, 2, 3, 1, 3}, {1, 3, 4, 2, 3}}));
+  for (int f = 0; f < x.n_quad; ++f)
+    EXPECT_FALSE(x.quad[2 * f].n1 == 1 && x.quad[2 * f].n2 == 2 && x.quad[2 * f].n3 == 3 &&
+                 x.quad[2 * f].n4 == 4);
+}
+
+TEST(Extraction, IdsInUseListTheDistinctIdsWithTheirFaces) {
+  Extracted x;
+  extract(with_ids(jxt::one_tet(), {5, 1, 5, 5}), x);
+  ASSERT_EQ(x.result, 0);
+  ASSERT_EQ(x.n_ids, 2);
+  EXPECT_EQ(x.id_value[1], 1);
+  EXPECT_EQ(x.id_count[1], 1);
+  EXPECT_EQ(x.id_value[2], 5);
+  EXPECT_EQ(x.id_count[2], 3);
+  // Far-apart IDs cost no table over their range.
+  extract(with_ids(jxt::one_tet(), {2000000000, 1, 1, 7}), x);
+  ASSERT_EQ(x.result, 0);
+  ASSERT_EQ(x.n_ids, 3);
+  EXPECT_EQ(x.id_value[3], 2000000000);
+}
+
+struct EntryCase {
+  std::string name;
+  std::vector<int> listed;
+  std::vector<int> key;
+  int flag;
+};
+
+const EntryCase kEntryCases[] = {
+    {"tria_sorted", {1, 2, 3}, {1, 2, 3}, 0},
+    {"tria_cyclic_shift_is_even", {3, 1, 2}, {1, 2, 3}, 0},
+    {"tria_one_swap_is_odd", {2, 1, 3}, {1, 2, 3}, 1},
+    {"tria_reversed_is_odd", {3, 2, 1}, {1, 2, 3}, 1},
+    {"quad_kept", {3, 5, 9, 7}, {3, 5, 9, 7}, 0},
+    {"quad_other_way_round", {7, 9, 5, 3}, {3, 5, 9, 7}, 1},
+    {"quad_rotated_then_reversed", {5, 3, 7, 9}, {3, 5, 9, 7}, 1},
+    {"quad_rotated_kept", {9, 7, 3, 5}, {3, 5, 9, 7}, 0},
+};
+
+class EntryTable : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryTable, CanonicalKeyAndFlag) {
+  const EntryCase& c = GetParam();
+  const auto& n = c.listed;
+  if (n.size() == 3) {
+    TriaFaceEntry e = jx_cpp_tria_face_entry(n[0], n[1], n[2], 7);
+    EXPECT_EQ(std::vector<int>({e.n1, e.n2, e.n3}), c.key);
+    EXPECT_EQ(e.flag, c.flag);
+    EXPECT_EQ(e.owner, 7);
+  } else {
+    QuadFaceEntry e = jx_cpp_quad_face_entry(n[0], n[1], n[2], n[3], 7);
+    EXPECT_EQ(std::vector<int>({e.n1, e.n2, e.n3, e.n4}), c.key);
+    EXPECT_EQ(e.flag, c.flag);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, EntryTable, testing::ValuesIn(kEntryCases),
+                         [](const testing::TestParamInfo<EntryCase>& i) { return i.param.name; });
+
+}  // namespace
