@@ -8,6 +8,7 @@
 #include "jx3/jx3_surf.h"
 #include "jx3/jx3_ugrid.h"
 #include "jx_io/jx_io_dispatch.h"
+#include "jx_io/formats/nastran.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ const GridFileTypeRow kGridTable[] = {
     {JX_FT_UGRID,   0,        read_ugrid,  write_ugrid, 0,                  0,       nullptr},
     {JX_FT_SURF,    0,        jx3_surf_read_adapter, jx3_surf_write_adapter,
                                                            JX_IO_ZERO_ELEMENTS, 0,       nullptr},
+    {JX_FT_BDF,     0,        jx_io_nastran_read_adapter, jx_io_nastran_write_adapter,
+                                                           0,                  0,       nullptr},
+    {JX_FT_NAS,     0,        jx_io_nastran_read_adapter, jx_io_nastran_write_adapter,
+                                                           0,                  0,       nullptr},
 };
 
 }  // namespace
