@@ -19,11 +19,10 @@ namespace {
 // listed here.  Slot rows (CGNS, MESH) count only while their slots are
 // filled and the registry lists them.
 const std::set<std::string> kAwaitingReader = {
-    ".bdf", ".cgns", ".face", ".fgrid", ".mcell", ".mesh", ".meshb", ".nas", ".stl", ".tri",
-    ".ufast"};
+    ".cgns", ".face", ".fgrid", ".mcell", ".mesh", ".meshb", ".stl", ".tri", ".ufast"};
 const std::set<std::string> kAwaitingWriter = {
-    ".bdf",   ".cfd++",  ".cgns", ".cobalt.grd", ".egrid", ".face",  ".fgrid",
-    ".fluent.cas", ".foam", ".fvuns", ".gambit", ".mcell", ".mesh", ".meshb", ".nas",
+    ".cfd++",  ".cgns", ".cobalt.grd", ".egrid", ".face",  ".fgrid",
+    ".fluent.cas", ".foam", ".fvuns", ".gambit", ".mcell", ".mesh", ".meshb",
     ".poly",  ".stl",    ".tri",  ".ufast",      ".efunc"};
 
 TEST(DispatchTables, AgreeWithTheRegistry) {
@@ -74,7 +73,7 @@ TEST(DispatchTables, RefusalUsesTheDispatchLine) {
     int family;
     const char* line;
   } cases[] = {
-      {"x.nas", 3, 1, 615, "*** ERROR 615 : unknown output grid file type ***"},
+      {"x.gambit", 3, 1, 615, "*** ERROR 615 : unknown output grid file type ***"},
       {"x.fluent.cas", 3, 0, 609, "*** ERROR 609 : unknown input grid file type ***"},
       {"x.fgrid", 2, 1, 612, "*** ERROR 612 : unknown output grid file type ***"},
       {"x.bedge", 2, 1, 612, "*** ERROR 612 : unknown output grid file type ***"},
@@ -100,17 +99,17 @@ TEST(DispatchTables, RefusalUsesTheDispatchLine) {
   }
 }
 
-// x.ugrid x.nas fails before the input is read: the input does not even
+// x.ugrid x.gambit fails before the input is read: the input does not even
 // exist, nothing is printed but the line, and the old output is untouched.
 TEST(DispatchTables, DriverRefusesBeforeReading) {
   jxt::TempDir d;
-  jxt::write_file(d.file("old.nas"), "old");
-  jxt::RunResult r = jxt::run_jx({"missing.ugrid", "old.nas"}, d.path());
+  jxt::write_file(d.file("old.gambit"), "old");
+  jxt::RunResult r = jxt::run_jx({"missing.ugrid", "old.gambit"}, d.path());
   EXPECT_EQ(r.status, 615 & 255);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "*** ERROR 615 : unknown output grid file type ***\n");
-  EXPECT_EQ(jxt::read_file(d.file("old.nas")), "old");
-  EXPECT_FALSE(jxt::file_exists(d.file("old.nas.bak")));
+  EXPECT_EQ(jxt::read_file(d.file("old.gambit")), "old");
+  EXPECT_FALSE(jxt::file_exists(d.file("old.gambit.bak")));
 
   r = jxt::run_jx({"-2", "missing.ugrid", "out.fgrid"}, d.path());
   EXPECT_EQ(r.status, 612 & 255);
