@@ -1,6 +1,12 @@
-// Optional format slots.  This build has neither the CGNS nor the MESH
-// module, so every slot stays empty and the registry does not list those
-// types.
+// Optional format slots: the MESH/SOL module when this build has it.
 #include "app/app.h"
 
-void jx_fill_format_slots() {}
+#ifdef JX_WITH_MESH_MODULE
+#include "mesh_jx_io/mesh_jx_io.h"
+#endif
+
+void jx_fill_format_slots() {
+#ifdef JX_WITH_MESH_MODULE
+  mesh_jx_io_fill_slots();
+#endif
+}

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "jx/jx_file.h"
+#include "jx3/jx3_mesh_slots.h"
 #include "jx3/jx3_surf.h"
 #include "jx3/jx3_ugrid.h"
 #include "jx_io/jx_io_dispatch.h"
@@ -45,6 +46,25 @@ int write_ugrid(const GridWriteCall& c, const GridArrays& g) {
   return 0;
 }
 
+// MESH and MESHB (through the MESH slots; they open their own files).
+// Boundary-only reading first learns the file's own node count, so that the
+// boundary-node value found next can be checked against it.
+int read_mesh(const GridReadCall& c, GridArrays& g) {
+  if (c.Pass == 1 && *c.Bnd_Node_Value == -1) {
+    int whole = 0;
+    if (jx3_read_mesh_grid_file(c.Data_File_Name.c_str(), 1, &whole, g) != 0) return 1;
+    *c.File_Number_of_Nodes = g.Number_of_Nodes;
+  }
+  if (jx3_read_mesh_grid_file(c.Data_File_Name.c_str(), c.Pass, c.Bnd_Node_Value, g) != 0) return 1;
+  if (c.Pass == 1 && *c.File_Number_of_Nodes < 0 && *c.Bnd_Node_Value == 0)
+    *c.File_Number_of_Nodes = g.Number_of_Nodes;
+  return 0;
+}
+
+int write_mesh(const GridWriteCall& c, const GridArrays& g) {
+  return jx3_write_mesh_grid_file(c.Data_File_Name.c_str(), g) != 0 ? 1 : 0;
+}
+
 // Type            own files  reader       writer       counts not written  formats  format error
 const GridFileTypeRow kGridTable[] = {
     {JX_FT_UGRID,   0,        read_ugrid,  write_ugrid, 0,                  0,       nullptr},
@@ -54,6 +74,8 @@ const GridFileTypeRow kGridTable[] = {
                                                            0,                  0,       nullptr},
     {JX_FT_NAS,     0,        jx_io_nastran_read_adapter, jx_io_nastran_write_adapter,
                                                            0,                  0,       nullptr},
+    {JX_FT_MESH,    1,        read_mesh,   write_mesh,  0,                  0,       nullptr},
+    {JX_FT_MESHB,   1,        read_mesh,   write_mesh,  0,                  0,       nullptr},
 };
 
 }  // namespace
