@@ -32,6 +32,14 @@ SEEDS = {
 EXTRA = {
     # Hand-made seeds for targets whose inputs are not files of the tests.
     "fuzz_func": [bytes([0]) + b"2 1 1 0 0\nrho\nvel\n 1\n 2\n 1 2 3\n 4 5 6\n"],
+    "fuzz_mesh": [bytes([0, 0]) + b"MeshVersionFormatted 2\nDimension 3\nVertices 5\n0 0 0 0\n"
+                  b"1 0 0 0\n1 1 0 0\n0 1 0 0\n0.5 0.5 1 0\nEdges 1\n1 2 3\nTriangles 4\n"
+                  b"1 2 5 1\n2 3 5 1\n3 4 5 1\n4 1 5 1\nQuadrilaterals 1\n1 4 3 2 2\n"
+                  b"Pyramids 1\n1 2 3 4 5 1\nEnd\n"],
+    "fuzz_sol": [bytes([0]) + b"MeshVersionFormatted 2\nDimension 3\nSolAtVertices 2\n"
+                 b"4 1 2 3 4\n" + b"1 " * 19 + b"\n" + b"2 " * 19 + b"\nEnd\n",
+                 bytes([0x80]) + b"MeshVersionFormatted 2\nDimension 2\nSolAtVertices 1 2 1 3\n"
+                 b"1 2 3 4\nEnd\n"],
     "fuzz_args": [b"in.ugrid\0out.lb8.ugrid\0-b\0", b"a.ugrid\0b.ugrid\0-rm_ids\0" b"1,3-5,\0-idr\0",
                   b"-h\0", b"x\0y\0Mode_Flag=2\0"],
 }
@@ -52,6 +60,8 @@ CONVERTED = [
     ("ugrid/surface_bnd.ugrid", "surface.surf", "fuzz_surf", 0),
     ("ugrid/mixed.ugrid", "mixed.surf", "fuzz_surf", 0),
     ("split/block.split", "block.lb8.split", "fuzz_split", 2),
+    ("ugrid/mixed.ugrid", "mixed.mesh", "fuzz_mesh", 0),
+    ("ugrid/mixed.ugrid", "mixed.meshb", "fuzz_mesh", 1),
     ("split/block.split", "block.r8.split", "fuzz_split", 3),
 ]
 
