@@ -19,10 +19,10 @@ namespace {
 // listed here.  Slot rows (CGNS, MESH) count only while their slots are
 // filled and the registry lists them.
 const std::set<std::string> kAwaitingReader = {
-    ".cgns", ".face", ".fgrid", ".mcell", ".mesh", ".meshb", ".stl", ".tri", ".ufast"};
+    ".cgns", ".face", ".fgrid", ".mcell", ".stl", ".tri", ".ufast"};
 const std::set<std::string> kAwaitingWriter = {
     ".cfd++",  ".cgns", ".cobalt.grd", ".egrid", ".face",  ".fgrid",
-    ".fluent.cas", ".foam", ".fvuns", ".gambit", ".mcell", ".mesh", ".meshb",
+    ".fluent.cas", ".foam", ".fvuns", ".gambit", ".mcell",
     ".poly",  ".stl",    ".tri",  ".ufast",      ".efunc"};
 
 TEST(DispatchTables, AgreeWithTheRegistry) {
