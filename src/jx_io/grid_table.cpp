@@ -10,6 +10,11 @@
 #include "jx3/jx3_ugrid.h"
 #include "jx_io/jx_io_dispatch.h"
 #include "jx_io/formats/nastran.h"
+#include "jx_io/formats/cart3d.h"
+#include "jx_io/formats/fgrid.h"
+#include "jx_io/formats/nsu3d.h"
+#include "jx_io/formats/poly.h"
+#include "jx_io/formats/tetgen.h"
 
 namespace {
 
@@ -65,6 +70,10 @@ int write_mesh(const GridWriteCall& c, const GridArrays& g) {
   return jx3_write_mesh_grid_file(c.Data_File_Name.c_str(), g) != 0 ? 1 : 0;
 }
 
+// FGRID, UFAST and TetGen sets hold trias and tets only.
+constexpr int kFgridZero =
+    JX_IO_ZERO_QUADS | JX_IO_ZERO_HEXS | JX_IO_ZERO_PENTS_5 | JX_IO_ZERO_PENTS_6;
+
 // Type            own files  reader       writer       counts not written  formats  format error
 const GridFileTypeRow kGridTable[] = {
     {JX_FT_UGRID,   0,        read_ugrid,  write_ugrid, 0,                  0,       nullptr},
@@ -76,6 +85,18 @@ const GridFileTypeRow kGridTable[] = {
                                                            0,                  0,       nullptr},
     {JX_FT_MESH,    1,        read_mesh,   write_mesh,  0,                  0,       nullptr},
     {JX_FT_MESHB,   1,        read_mesh,   write_mesh,  0,                  0,       nullptr},
+    {JX_FT_FGRID,   0,        jx_io_fgrid_read_adapter, jx_io_fgrid_write_adapter,
+                                                           kFgridZero,          0,       nullptr},
+    {JX_FT_UFAST,   0,        jx_io_ufast_read_adapter, jx_io_ufast_write_adapter,
+                                                           kFgridZero,          0,       nullptr},
+    {JX_FT_TRI,     0,        jx_io_cart3d_read_adapter, jx_io_cart3d_write_adapter,
+                                        JX_IO_ZERO_QUADS | JX_IO_ZERO_ELEMENTS, 0,       nullptr},
+    {JX_FT_MCELL,   0,        jx_io_nsu3d_read_adapter, jx_io_nsu3d_write_adapter,
+                                                           0,                   0,       nullptr},
+    {JX_FT_FACE,    1,        jx_io_tetgen_read_adapter, jx_io_tetgen_write_adapter,
+                                                           kFgridZero,          0,       nullptr},
+    {JX_FT_POLY,    0,        nullptr,     jx_io_poly_write_adapter,
+                                                           JX_IO_ZERO_ELEMENTS, 0,       nullptr},
 };
 
 }  // namespace
