@@ -27,6 +27,10 @@ SEEDS = {
     "fuzz_grid2d": [("ugrid2d/*.ugrid", 0), ("report2d/*.ugrid", 0), ("report2d/*.bedge", 10),
                     ("report2d/*.mnode2d", 13)],
     "fuzz_args": [],
+    "fuzz_fgrid": [],
+    "fuzz_cart3d": [],
+    "fuzz_nsu3d": [],
+    "fuzz_tetgen": [],
 }
 
 EXTRA = {
@@ -40,6 +44,11 @@ EXTRA = {
                  b"4 1 2 3 4\n" + b"1 " * 19 + b"\n" + b"2 " * 19 + b"\nEnd\n",
                  bytes([0x80]) + b"MeshVersionFormatted 2\nDimension 2\nSolAtVertices 1 2 1 3\n"
                  b"1 2 3 4\nEnd\n"],
+    "fuzz_tetgen": [
+        b"\x00# nodes\n5 3 1 1\n1 0 0 0 7 1\n2 1 0 0 7 1\n3 0 1 0 7 1\n4 0 0 1 7 1\n"
+        b"5 .2 .2 .2 7 0\n@@2 4 1\n1 1 2 3 5 3\n2 1 3 4 5 3\n@@2 1\n1 1 2 3 4\n2 1 3 4 8\n",
+        b"\x01" b"4 3 0 0\n0 0 0 0\n1 1 0 0\n2 0 1 0\n3 0 0 1\n@@2 0\n0 0 1 2\n1 0 2 3 # x\n",
+    ],
     "fuzz_args": [b"in.ugrid\0out.lb8.ugrid\0-b\0", b"a.ugrid\0b.ugrid\0-rm_ids\0" b"1,3-5,\0-idr\0",
                   b"-h\0", b"x\0y\0Mode_Flag=2\0"],
 }
@@ -63,6 +72,21 @@ CONVERTED = [
     ("ugrid/mixed.ugrid", "mixed.mesh", "fuzz_mesh", 0),
     ("ugrid/mixed.ugrid", "mixed.meshb", "fuzz_mesh", 1),
     ("split/block.split", "block.r8.split", "fuzz_split", 3),
+    # Targets of the exchange types take a flag byte after the selector.
+    ("ugrid/mixed.ugrid", "mixed.fgrid", "fuzz_fgrid", b"\x00\x00"),
+    ("ugrid/surface_bnd.ugrid", "surface.fgrid", "fuzz_fgrid", b"\x00\x00"),
+    ("ugrid/mixed.ugrid", "mixed.lb8.fgrid", "fuzz_fgrid", b"\x02\x01"),
+    ("ugrid/mixed.ugrid", "mixed.r4.fgrid", "fuzz_fgrid", b"\x07\x00"),
+    ("ugrid/surface_bnd.ugrid", "surface.lr8.fgrid", "fuzz_fgrid", b"\x06\x00"),
+    ("ugrid/mixed.ugrid", "mixed.r8.ufast", "fuzz_fgrid", b"\x0e\x00"),
+    ("ugrid/surface_bnd.ugrid", "surface.tri", "fuzz_cart3d", b"\x00\x00"),
+    ("ugrid/surface_bnd.ugrid", "surface.b4.tri", "fuzz_cart3d", b"\x03\x00"),
+    ("ugrid/surface_bnd.ugrid", "surface.lr8.tri", "fuzz_cart3d", b"\x06\x00"),
+    ("ugrid/mixed.ugrid", "mixed.r4.tri", "fuzz_cart3d", b"\x07\x00"),
+    ("ugrid/mixed.ugrid", "mixed.b8.mcell", "fuzz_nsu3d", b"\x01\x00"),
+    ("ugrid/mixed.ugrid", "mixed.lb4.mcell", "fuzz_nsu3d", b"\x04\x01"),
+    ("ugrid/mixed.ugrid", "mixed.r8.mcell", "fuzz_nsu3d", b"\x05\x00"),
+    ("ugrid/surface_bnd.ugrid", "surface.lr4.mcell", "fuzz_nsu3d", b"\x08\x00"),
 ]
 
 
@@ -79,8 +103,9 @@ def convert_seeds(out, jx_convert):
                 continue
             d = os.path.join(out, target)
             os.makedirs(d, exist_ok=True)
+            prefix = sel if isinstance(sel, bytes) else bytes([sel])
             with open(dst, "rb") as f, open(os.path.join(d, "conv%03d" % n), "wb") as g:
-                g.write(bytes([sel]) + f.read())
+                g.write(prefix + f.read())
 
 
 def main():

@@ -19,11 +19,10 @@ namespace {
 // listed here.  Slot rows (CGNS, MESH) count only while their slots are
 // filled and the registry lists them.
 const std::set<std::string> kAwaitingReader = {
-    ".cgns", ".face", ".fgrid", ".mcell", ".stl", ".tri", ".ufast"};
+    ".cgns", ".stl"};
 const std::set<std::string> kAwaitingWriter = {
-    ".cfd++",  ".cgns", ".cobalt.grd", ".egrid", ".face",  ".fgrid",
-    ".fluent.cas", ".foam", ".fvuns", ".gambit", ".mcell",
-    ".poly",  ".stl",    ".tri",  ".ufast",      ".efunc"};
+    ".cfd++",  ".cgns", ".cobalt.grd", ".egrid", ".fgrid",  // 2D FGRID
+    ".fluent.cas", ".foam", ".fvuns", ".gambit", ".stl",    ".efunc"};
 
 TEST(DispatchTables, AgreeWithTheRegistry) {
   FileTypeRegistry reg;

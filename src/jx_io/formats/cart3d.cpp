@@ -81,12 +81,14 @@ int read_binary(FILE* f, int format, int pass, GridArrays& g) {
   if (ftn && (!jxrec::marker_matches(hb[0], 8) || !jxrec::marker_matches(hb[3], 8)))
     return marker_fail();
   const int64_t n = ftn ? hb[1] : hb[0], t = ftn ? hb[2] : hb[1];
-  if (n >= 0 && t >= 0 && !jxrec::room_for(f, 3 * rs * n + 12 * t + (ftn ? 16 : 0)))
-    return read_fail();
+  if (n < 0 || t < 0) return read_fail();
+  // The coordinate record's length tells an r4 file from an r8 one before
+  // the file's size is looked at.
+  if (ftn && jxrec::expect_marker(f, 3 * rs * n, kReadError) != 0) return 1;
+  if (!jxrec::room_for(f, 3 * rs * n + 12 * t + (ftn ? 12 : 0))) return read_fail();
   if (take_header(n, t, pass, g) != 0) return 1;
   if (pass == 1) return 0;
 
-  if (ftn && jxrec::expect_marker(f, 3 * rs * n, kReadError) != 0) return 1;
   if (n > 0 && jxrec::read_real_count(f, &g.Coordinates[1][0], 3 * n, rs) != 3 * n)
     return read_fail();
   if (ftn && jxrec::expect_marker(f, 3 * rs * n, kReadError) != 0) return 1;

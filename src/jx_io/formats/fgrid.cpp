@@ -155,9 +155,11 @@ int read_binary(FILE* f, int format, int pass, int* bnd, int* file_nodes, int64_
   const Counts c{h[0], h[1], h[2]};
   if (c.any_negative()) return read_fail();
   *file_tets = c.tet;
+  // The body record's length tells an r4 file from an r8 one (and a file
+  // of the other byte order) before its size is looked at.
   const int64_t body = c.body_bytes(rs);
-  if (!jxrec::room_for(f, body + (ftn ? 8 : 0))) return read_fail();
   if (ftn && jxrec::expect_marker(f, body, kReadError) != 0) return 1;
+  if (!jxrec::room_for(f, body + (ftn ? 4 : 0))) return read_fail();
 
   if (pass == 1) {
     if (file_nodes) *file_nodes = h[0];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "jx/jx_message.h"
 #include "jx/jx_record.h"
@@ -177,6 +178,19 @@ bool element_plan(int64_t file, int& count, const JxArray<T>& a, bool bnd_only, 
   return true;
 }
 
+// Records that do not fit in a FORTRAN file: true when the first real
+// record (the x coordinates, after the element records) is framed for reals
+// of the other size, that is the format suffix names the wrong real size.
+bool reals_of_other_size(FILE* f, const Counts& c, int rs) {
+  int64_t at = 0;
+  for (auto [count, records] : {std::pair<int64_t, int>{c.tet, 4}, {c.pyr, 5}, {c.pri, 6}, {c.hex, 8}})
+    if (count > 0) at += records * (4 * count + 8);
+  if (c.n <= 0 || !jxrec::skip_bytes(f, at)) return false;
+  int32_t m = 0;
+  return jxrec::read_marker(f, m) && jxrec::marker_matches(m, (12 - rs) * c.n) &&
+         !jxrec::marker_matches(m, rs * c.n);
+}
+
 int read_nsu3d(FILE* f, int format, int pass, int* bnd, int* file_nodes, GridArrays& g) {
   if (format == 1) {
     jx_error_message("*** ERROR : NSU3D format not supported ***");
@@ -187,7 +201,8 @@ int read_nsu3d(FILE* f, int format, int pass, int* bnd, int* file_nodes, GridArr
   const int rs = jxrec::real_size(format);
   Counts c;
   if (read_headers(f, ftn, c) != 0) return 1;
-  if (!jxrec::room_for(f, c.bytes(rs, ftn))) return read_fail();
+  if (!jxrec::room_for(f, c.bytes(rs, ftn)))
+    return jxrec::record_fail(kReadError, ftn && reals_of_other_size(f, c, rs));
   RecordReader rr(f, format);
 
   if (pass == 1) {
