@@ -15,6 +15,7 @@
 #include "jx_io/formats/nsu3d.h"
 #include "jx_io/formats/poly.h"
 #include "jx_io/formats/tetgen.h"
+#include "jx_io/jx_io_slots.h"
 
 namespace {
 
@@ -66,6 +67,22 @@ int read_mesh(const GridReadCall& c, GridArrays& g) {
   return 0;
 }
 
+// CGNS, through its slots: the library opens the file by name.  With the
+// boundary only, the whole-grid pass 1 first gives the file's vertex count,
+// so that a boundary node number above it is refused.
+int read_cgns(const GridReadCall& c, GridArrays& g) {
+  const char* name = c.Data_File_Name.c_str();
+  if (c.Pass == 1 && *c.Bnd_Node_Value == -1) {
+    int whole = 0;
+    if (jx_io_read_cgns_grid_file(name, 1, &whole, g) != 0) return 1;
+    *c.File_Number_of_Nodes = g.Number_of_Nodes;
+  }
+  if (jx_io_read_cgns_grid_file(name, c.Pass, c.Bnd_Node_Value, g) != 0) return 1;
+  if (c.Pass == 1 && *c.File_Number_of_Nodes < 0 && *c.Bnd_Node_Value == 0)
+    *c.File_Number_of_Nodes = g.Number_of_Nodes;
+  return 0;
+}
+
 int write_mesh(const GridWriteCall& c, const GridArrays& g) {
   return jx3_write_mesh_grid_file(c.Data_File_Name.c_str(), g) != 0 ? 1 : 0;
 }
@@ -73,6 +90,12 @@ int write_mesh(const GridWriteCall& c, const GridArrays& g) {
 // FGRID, UFAST and TetGen sets hold trias and tets only.
 constexpr int kFgridZero =
     JX_IO_ZERO_QUADS | JX_IO_ZERO_HEXS | JX_IO_ZERO_PENTS_5 | JX_IO_ZERO_PENTS_6;
+
+// The boundary-layer count, flags, volume IDs and node data have no place
+// in the written layout.
+int write_cgns(const GridWriteCall& c, const GridArrays& g) {
+  return jx_io_write_cgns_grid_file(c.Case_Name.c_str(), c.Data_File_Name.c_str(), g);
+}
 
 // Type            own files  reader       writer       counts not written  formats  format error
 const GridFileTypeRow kGridTable[] = {
@@ -97,6 +120,7 @@ const GridFileTypeRow kGridTable[] = {
                                                            kFgridZero,          0,       nullptr},
     {JX_FT_POLY,    0,        nullptr,     jx_io_poly_write_adapter,
                                                            JX_IO_ZERO_ELEMENTS, 0,       nullptr},
+    {JX_FT_CGNS,    1,        read_cgns,   write_cgns,  0,                  0,       nullptr},
 };
 
 }  // namespace

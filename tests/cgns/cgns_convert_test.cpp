@@ -1,0 +1,174 @@
+// jx_convert on CGNS files: refused and malformed files end with their
+// error line and a non-zero status and leave no output; good files convert
+// with the same grid and report as their UGRID equivalents.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cgns/cgns_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+const int kStatus609 = 609 & 0xFF;
+
+struct RefusedCase {
+  std::string name;
+  std::vector<std::string> options;
+  // Makes in.cgns in the directory.
+  void (*make)(const std::string& path);
+  std::string line;  // the last line of standard error
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kOpen = "*** ERROR : unable to open CGNS grid file ***";
+const std::string kRead = "*** ERROR : error reading CGNS grid file ***";
+const std::string kUnknown = "*** ERROR : unknown element type found in CGNS grid file ***";
+
+cgt::FileSpec tets_only(cgsize_t cells = -1) {
+  cgt::FileSpec f;
+  cgsize_t next = 1;
+  f.zones[0].sections.push_back(
+      cgt::section("Tria", CGNS_ENUMV(TRI_3), 3, {1, 2, 3}, &next));
+  f.zones[0].sections.push_back(
+      cgt::section("Tets", CGNS_ENUMV(TETRA_4), 4, {1, 2, 3, 4, 5, 6, 7, 8}, &next));
+  f.zones[0].cells = cells;
+  return f;
+}
+
+std::string cut(const std::string& bytes, double part) {
+  return bytes.substr(0, static_cast<size_t>(static_cast<double>(bytes.size()) * part));
+}
+
+std::vector<RefusedCase> refused_cases() {
+  std::vector<RefusedCase> c;
+  c.push_back({"text_file", {}, [](const std::string& p) { jxt::write_file(p, "not a grid\n"); },
+               kOpen});
+  c.push_back({"empty_file", {}, [](const std::string& p) { jxt::write_file(p, ""); }, kOpen});
+  c.push_back({"adf_cut_short", {},
+               [](const std::string& p) {
+                 cgt::make_file(p, cgt::two_id_file());
+                 jxt::write_file(p, cut(jxt::read_file(p), 0.5));
+               },
+               kOpen});
+  c.push_back({"hdf5_cut_short", {},
+               [](const std::string& p) {
+                 cgt::FileSpec f = cgt::two_id_file();
+                 f.file_type = CG_FILE_HDF5;
+                 cgt::make_file(p, f);
+                 jxt::write_file(p, cut(jxt::read_file(p), 0.5));
+               },
+               kOpen});
+  c.push_back({"two_bases", {},
+               [](const std::string& p) {
+                 cgt::FileSpec f = cgt::two_id_file();
+                 f.nbases = 2;
+                 cgt::make_file(p, f);
+               },
+               "*** ERROR : only one base allowed in CGNS grid file ***"});
+  c.push_back({"dimensions_2d", {},
+               [](const std::string& p) {
+                 cgt::FileSpec f = cgt::two_id_file();
+                 f.cell_dim = 2;
+                 cgt::make_file(p, f);
+               },
+               "*** ERROR : only 3D cell and physical dimensions are allowed in CGNS file ***"});
+  c.push_back({"two_zones", {},
+               [](const std::string& p) {
+                 cgt::FileSpec f = cgt::two_id_file();
+                 f.zones.push_back(f.zones[0]);
+                 f.zones[1].name = "Zone 2";
+                 cgt::make_file(p, f);
+               },
+               "*** ERROR : only one zone is allowed in CGNS grid file ***"});
+  c.push_back({"structured_zone", {},
+               [](const std::string& p) {
+                 cgt::FileSpec f;
+                 f.zones[0].structured = true;
+                 cgt::make_file(p, f);
+               },
+               "*** ERROR : only an unstructured zone type is allowed in CGNS grid file ***"});
+  c.push_back({"no_sections", {},
+               [](const std::string& p) { cgt::make_file(p, cgt::FileSpec{}); },
+               "*** ERROR : no element sections are specified in CGNS grid file ***"});
+  c.push_back({"zone_counts_volume_cells_only", {},
+               [](const std::string& p) { cgt::make_file(p, tets_only(2)); },
+               "*** ERROR : number of elements and faces in zone not equal to number in CGNS "
+               "grid file ***"});
+  c.push_back({"mixed_section", {},
+               [](const std::string& p) {
+                 cgt::FileSpec f;
+                 f.zones[0].sections.push_back(cgt::SectionSpec{
+                     "Mixed", CGNS_ENUMV(MIXED), 1, 2,
+                     {CGNS_ENUMV(TRI_3), 1, 2, 3, CGNS_ENUMV(TETRA_4), 1, 2, 3, 4}, false, {0, 4, 9}});
+                 cgt::make_file(p, f);
+               },
+               kUnknown});
+  c.push_back({"quadratic_section", {},
+               [](const std::string& p) {
+                 cgt::FileSpec f;
+                 cgsize_t next = 1;
+                 f.zones[0].sections.push_back(
+                     cgt::section("Tri6", CGNS_ENUMV(TRI_6), 6, {1, 2, 3, 4, 5, 6}, &next));
+                 cgt::make_file(p, f);
+               },
+               kUnknown});
+  c.push_back({"parent_data", {},
+               [](const std::string& p) {
+                 cgt::FileSpec f = tets_only();
+                 f.zones[0].sections[0].parent = true;
+                 cgt::make_file(p, f);
+               },
+               "*** ERROR : parent data not allowed in CGNS grid file ***"});
+  c.push_back({"inverted_section_range", {},
+               [](const std::string& p) {
+                 cgt::make_file(p, tets_only());
+                 cgt::set_node_data(p, "/Base/Zone 1/Tets/ElementRange", {3, 2}, "I4");
+               },
+               kRead});
+  c.push_back({"huge_section_range", {},
+               [](const std::string& p) {
+                 cgt::make_file(p, tets_only(2000000000));
+                 cgt::set_node_data(p, "/Base/Zone 1/Tets/ElementRange", {2, 2000000000}, "I4");
+               },
+               kRead});
+  c.push_back({"section_node_above_vertex_count", {},
+               [](const std::string& p) {
+                 cgt::FileSpec f = tets_only();
+                 f.zones[0].sections[1].conn[5] = 13;
+                 cgt::make_file(p, f);
+               },
+               "*** ERROR 609 : grid file contains a node number outside 1 to Number_of_Nodes "
+               "***"});
+  c.push_back({"boundary_node_above_vertex_count", {"-b"},
+               [](const std::string& p) {
+                 cgt::FileSpec f = tets_only();
+                 f.zones[0].sections[0].conn[1] = 13;
+                 cgt::make_file(p, f);
+               },
+               "*** ERROR 609 : grid file boundary node count is above its node count ***"});
+  return c;
+}
+
+class CgnsRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(CgnsRefused, ErrorLineAndNoOutput) {
+  const RefusedCase& c = GetParam();
+  jxt::TempDir d;
+  c.make(d.file("in.cgns"));
+  std::vector<std::string> args = {"in.cgns", "out.ugrid"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const jxt::RunResult r = jxt::run_jx(args, d.path());
+  EXPECT_EQ(r.status, kStatus609) << r.err;
+  const std::vector<std::string> err = jxt::lines(r.err);
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err.back(), c.line) << r.err;
+  EXPECT_FALSE(jxt::file_exists(d.file("out.ugrid")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CgnsRefused, ::testing::ValuesIn(refused_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
