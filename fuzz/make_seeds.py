@@ -49,6 +49,19 @@ EXTRA = {
         b"5 .2 .2 .2 7 0\n@@2 4 1\n1 1 2 3 5 3\n2 1 3 4 5 3\n@@2 1\n1 1 2 3 4\n2 1 3 4 8\n",
         b"\x01" b"4 3 0 0\n0 0 0 0\n1 1 0 0\n2 0 1 0\n3 0 0 1\n@@2 0\n0 0 1 2\n1 0 2 3 # x\n",
     ],
+    # CGNS file descriptions (see fuzz_cgns.cpp): head byte, then per zone the
+    # vertex count, sections (type, count, range edit, node bytes), the cell
+    # count rule, coordinate bytes and boundary point lists.
+    "fuzz_cgns": [
+        bytes([0, 11, 3, 0, 1, 0, 0, 1, 2, 1, 2, 3, 2, 0, 0, 0, 1, 2, 3, 3, 0, 0, 0, 1, 2, 3, 4,
+               0] + [1] * 36 + [0]),
+        bytes([1, 11, 2, 1, 0, 0, 0, 1, 2, 3, 2, 1, 0, 0, 1, 2, 3, 0] + [2] * 36 + [0]),
+        bytes([2, 7, 2, 2, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 6, 0, 0, 0, 1, 1] + [0] * 24 +
+              [1, 4, 0, 1, 2, 3]),
+        bytes([8, 7, 1, 2, 0, 0, 0, 1, 2, 3, 0] + [0] * 24 + [0, 7, 1, 2, 0, 0, 4, 5, 6, 7, 0] +
+              [0] * 24 + [0, 2, 0, 4, 1, 5]),
+        bytes([0, 9, 1, 9, 1, 0, 0, 0, 1, 2, 3, 2, 0, 1, 2, 3, 0] + [0] * 30 + [0]),
+    ],
     "fuzz_args": [b"in.ugrid\0out.lb8.ugrid\0-b\0", b"a.ugrid\0b.ugrid\0-rm_ids\0" b"1,3-5,\0-idr\0",
                   b"-h\0", b"x\0y\0Mode_Flag=2\0"],
 }

@@ -4,6 +4,7 @@
 // the library has closed it.
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,9 +14,30 @@
 #include "cgns/cgns.h"
 #include "cgns/cgns_common.h"
 #include "jx/jx_message.h"
-#include "jx/jx_output.h"
+#include <cstdio>
 
 namespace {
+
+// Output under a temporary name in the final name's directory, renamed into
+// place once complete.
+struct JxOutput {
+  std::string Final, Temp;
+};
+int jx_output_begin(const char* final_name, int, JxOutput** out) {
+  *out = new (std::nothrow) JxOutput{final_name, std::string(final_name) + ".jx-tmp.cgns"};
+  return *out == nullptr ? 1 : 0;
+}
+const char* jx_output_path(JxOutput* out) { return out->Temp.c_str(); }
+int jx_output_commit(JxOutput* out, int) {
+  const int r = std::rename(out->Temp.c_str(), out->Final.c_str());
+  if (r != 0) std::remove(out->Temp.c_str());
+  delete out;
+  return r == 0 ? 0 : 1;
+}
+void jx_output_abort(JxOutput* out) {
+  std::remove(out->Temp.c_str());
+  delete out;
+}
 
 constexpr const char* kOpenError = "*** ERROR : unable to open CGNS grid file ***";
 constexpr const char* kWriteError = "*** ERROR : error writing CGNS grid file ***";

@@ -243,14 +243,17 @@ inline std::vector<long long> node_ints(int fn, const std::string& path) {
   EXPECT_EQ(cgio_get_node_id(cgio, root, path.c_str(), &id), 0) << path;
   char type[CGIO_MAX_DATATYPE_LENGTH + 1] = {};
   EXPECT_EQ(cgio_get_data_type(cgio, id, type), 0);
-  cglong_t n = 0;
-  EXPECT_EQ(cgio_get_data_size(cgio, id, &n), 0);
+  int ndims = 0;
+  cgsize_t dims[12] = {};
+  EXPECT_EQ(cgio_get_dimensions(cgio, id, &ndims, dims), 0);
+  long long n = 1;
+  for (int i = 0; i < ndims; ++i) n *= dims[i];
   std::vector<long long> out(static_cast<size_t>(n));
   if (std::string(type) == "I8") {
-    EXPECT_EQ(cgio_read_all_data_type(cgio, id, "I8", out.data()), 0);
+    EXPECT_EQ(cgio_read_all_data(cgio, id, out.data()), 0);
   } else {
     std::vector<int> v(static_cast<size_t>(n));
-    EXPECT_EQ(cgio_read_all_data_type(cgio, id, "I4", v.data()), 0);
+    EXPECT_EQ(cgio_read_all_data(cgio, id, v.data()), 0);
     out.assign(v.begin(), v.end());
   }
   return out;
