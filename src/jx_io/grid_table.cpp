@@ -11,7 +11,9 @@
 #include "jx_io/jx_io_dispatch.h"
 #include "jx_io/formats/nastran.h"
 #include "jx_io/formats/cart3d.h"
+#include "jx_io/formats/cobalt.h"
 #include "jx_io/formats/fgrid.h"
+#include "jx_io/formats/fluent.h"
 #include "jx_io/formats/nsu3d.h"
 #include "jx_io/formats/poly.h"
 #include "jx_io/formats/tetgen.h"
@@ -102,6 +104,8 @@ const GridFileTypeRow kGridTable[] = {
     {JX_FT_UGRID,   0,        read_ugrid,  write_ugrid, 0,                  0,       nullptr},
     {JX_FT_SURF,    0,        jx3_surf_read_adapter, jx3_surf_write_adapter,
                                                            JX_IO_ZERO_ELEMENTS, 0,       nullptr},
+    {JX_FT_FLUENT,  0,        nullptr,     jx_io_fluent_write_adapter,  0,   0,       nullptr},
+    {JX_FT_COBALT,  0,        nullptr,     jx_io_cobalt_write_adapter,  0,   0,       nullptr},
     {JX_FT_BDF,     0,        jx_io_nastran_read_adapter, jx_io_nastran_write_adapter,
                                                            0,                  0,       nullptr},
     {JX_FT_NAS,     0,        jx_io_nastran_read_adapter, jx_io_nastran_write_adapter,

@@ -114,6 +114,8 @@ const Case kCases[] = {
     {"surface_id_negative", [] { return with_ids(jxt::one_tet(), {1, 1, -2, 1}); }, 348, 0, 0, 0},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class ExtractionTable : public testing::TestWithParam<Case> {};
 
 TEST_P(ExtractionTable, CountsAndPairs) {
@@ -245,6 +247,8 @@ const EntryCase kEntryCases[] = {
     {"quad_rotated_then_reversed", {5, 3, 7, 9}, {3, 5, 9, 7}, 1},
     {"quad_rotated_kept", {9, 7, 3, 5}, {3, 5, 9, 7}, 0},
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 class EntryTable : public testing::TestWithParam<EntryCase> {};
 

@@ -21,8 +21,8 @@ namespace {
 const std::set<std::string> kAwaitingReader = {
     ".cgns", ".stl"};
 const std::set<std::string> kAwaitingWriter = {
-    ".cfd++",  ".cgns", ".cobalt.grd", ".egrid", ".fgrid",  // 2D FGRID
-    ".fluent.cas", ".foam", ".fvuns", ".gambit", ".stl",    ".efunc"};
+    ".cfd++",  ".cgns", ".egrid", ".fgrid",  // 2D FGRID
+    ".foam", ".fvuns", ".gambit", ".stl",    ".efunc"};
 
 TEST(DispatchTables, AgreeWithTheRegistry) {
   FileTypeRegistry reg;
