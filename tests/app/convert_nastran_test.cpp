@@ -86,6 +86,29 @@ INSTANTIATE_TEST_SUITE_P(Grids, NastranRoundTrip,
                                                                               : "surface_bnd";
                          });
 
+// The writer's bytes for a small mixed grid equal the deck that
+// tests/data/nastran/make_golden.py makes from the printf formats (the
+// committed files are what the script makes).
+TEST(ConvertNastran, WriterMatchesTheGoldenDeck) {
+  jxt::TempDir d;
+  jxt::RunResult r = jxt::run("/usr/bin/python3",
+                              {jxt::data_path("nastran/make_golden.py"), d.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string golden = jxt::read_file(jxt::data_path("nastran/small_mixed.bdf"));
+  EXPECT_TRUE(jxt::read_file(d.file("small_mixed.bdf")) == golden);
+  EXPECT_TRUE(jxt::read_file(d.file("small_mixed.ugrid")) ==
+              jxt::read_file(jxt::data_path("nastran/small_mixed.ugrid")));
+  for (const char* out : {"w.bdf", "w.nas"}) {
+    r = jxt::run_jx({"-vol_id", jxt::data_path("nastran/small_mixed.ugrid"), d.file(out)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(jxt::read_file(d.file(out)), golden) << out;
+  }
+  // And it reads back to the same deck.
+  r = jxt::run_jx({"-vol_id", d.file("w.bdf"), d.file("again.nas")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(jxt::read_file(d.file("again.nas")), golden);
+}
+
 // Our own deck read for its boundary surface only gives the grid's surface.
 TEST(ConvertNastran, BoundaryOnlyOfOwnDeckEqualsBoundaryOnlyOfTheGrid) {
   jxt::TempDir d;
@@ -191,5 +214,25 @@ TEST_P(ConvertNastranBad, FailsWithItsLinesAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Decks, ConvertNastranBad, testing::ValuesIn(bad_decks()),
                          [](const testing::TestParamInfo<BadDeck>& i) { return i.param.name; });
+
+}  // namespace
+
+// Interoperability with real peers: gmsh's three field formats and meshio's
+// deck read here; meshio and gmsh read ours (tests/app/nastran_interop.py
+// does the comparing).
+namespace {
+
+TEST(ConvertNastranPeers, GmshAndMeshioDecksBothWays) {
+  jxt::TempDir d;
+  jxt::RunResult r = jxt::run("/usr/bin/python3",
+                              {jxt::source_path("tests/app/nastran_interop.py"), JX_CONVERT_BIN,
+                               jxt::source_path("examples/mixed_block.geo"),
+                               jxt::example_grid(), d.path()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("nastran interoperability: gmsh (3 field formats) and meshio decks read; "
+                       "meshio and gmsh read ours"),
+            std::string::npos)
+      << r.out << r.err;
+}
 
 }  // namespace
