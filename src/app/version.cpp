@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "jx/jx_message.h"
+#include "jx_io/jx_io_version.h"
 
 #ifndef JX_COMPILE_OS
 #define JX_COMPILE_OS "unknown"
@@ -48,7 +49,7 @@ void fill(VersionRecord& r, const char* version_date, const char* version_number
 void line81(const std::string& s) { jx_message(s.substr(0, 80)); }
 }  // namespace
 
-void jx_io_version(VersionRecord& r) { fill(r, "07/08/25 @ 01:37AM", "5.35.2"); }
+void jx_io_version(VersionRecord& r) { fill(r, JX_IO_VERSION_DATE, JX_IO_VERSION_NUMBER); }
 void jx_cpp_version(VersionRecord& r) { fill(r, "11/20/22 @ 07:14PM", "1.4.4"); }
 void jx3_version(VersionRecord& r) { fill(r, "09/08/25 @ 02:20PM", "5.0.2"); }
 void jx2_version(VersionRecord& r) { fill(r, "04/22/24 @ 01:31AM", "3.52.10"); }

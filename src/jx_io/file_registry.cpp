@@ -119,6 +119,13 @@ const TypeRow kTypeRows[] = {
      "A Cobalt grid file contains a tria/quad face boundary surface grid and a polyhedral "
      "element volume grid.",
      JX_IO_CODE_VOL_GRID, kOut, k3D | kGrid, kSlotNone, JX_FT_COBALT},
+    {".cogsg", "VGRID 3D unstructured grid file.",
+     "A VGRID grid file set contains a triangulated boundary surface grid and a tetrahedral "
+     "volume grid. This file type uses the grid file (.cogsg) for coordinates and elements and "
+     "the boundary file (case_name.bc) for the boundary faces and their surface IDs, and "
+     "writes an additional patch map file (case_name.mapbc). The format suffix only selects "
+     "the byte order: none or .r8 for big endian, .lr8 for little endian.",
+     JX_IO_CODE_VOL_GRID, kIn | kOut | kFmt, k3D | kGrid, kSlotNone, JX_FT_COGSG},
     {".egrid", "Ensight Gold grid file.",
      "An Ensight Gold grid file contains a tria/quad face boundary surface grid and a "
      "polyhedral element volume grid. This file type writes an additional case file "

@@ -22,7 +22,7 @@ const std::set<std::string> kAwaitingReader = {
     ".cgns", ".stl"};
 const std::set<std::string> kAwaitingWriter = {
     ".cfd++",  ".cgns", ".egrid", ".fgrid",  // 2D FGRID
-    ".foam", ".fvuns", ".gambit", ".stl",    ".efunc"};
+    ".foam", ".stl",    ".efunc"};
 
 TEST(DispatchTables, AgreeWithTheRegistry) {
   FileTypeRegistry reg;

@@ -279,7 +279,7 @@ TEST_F(SlotsReset, RegistryOrderCodesAndFlags) {
       ".brep 7 1",       ".xy 10 3",     ".snode 8 3",   ".mnode 8 3",   ".snode2d 9 3",
       ".mnode2d 9 3",    ".tags 11 1",   ".split 14 11", ".snsdata 12 1", ".psdata 13 1",
       ".poly 3 2",       ".stl 3 11",    ".surf 3 3",    ".tri 3 11",    ".cfd++ 4 2",
-      ".cgns 4 3",       ".cobalt.grd 4 2", ".egrid 4 2", ".face 4 3",   ".fgrid 4 11",
+      ".cgns 4 3",       ".cobalt.grd 4 2", ".cogsg 4 11", ".egrid 4 2", ".face 4 3",   ".fgrid 4 11",
       ".fluent.cas 4 2", ".foam 4 10",   ".fvuns 4 10",  ".gambit 4 2",  ".mcell 4 11",
       ".mesh 4 3",       ".meshb 4 3",   ".bdf 4 3",     ".nas 4 3",     ".ufast 4 11",
       ".ugrid 4 15",     ".bedge 1 1",   ".fgrid 2 11",  ".mesh 2 3",    ".meshb 2 3",
