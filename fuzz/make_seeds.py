@@ -31,6 +31,7 @@ SEEDS = {
     "fuzz_cart3d": [],
     "fuzz_nsu3d": [],
     "fuzz_tetgen": [],
+    "fuzz_nastran": [],
 }
 
 EXTRA = {
@@ -61,6 +62,16 @@ EXTRA = {
         bytes([8, 7, 1, 2, 0, 0, 0, 1, 2, 3, 0] + [0] * 24 + [0, 7, 1, 2, 0, 0, 4, 5, 6, 7, 0] +
               [0] * 24 + [0, 2, 0, 4, 1, 5]),
         bytes([0, 9, 1, 9, 1, 0, 0, 0, 1, 2, 3, 2, 0, 1, 2, 3, 0] + [0] * 30 + [0]),
+    ],
+    "fuzz_nastran": [
+        b"\x00\x00GRID    1               1.5-3   2.+4    -3.25-1\nGRID,2,,1.,0.,0.\n"
+        b"GRID*                  3                 0.00000000E+00  1.00000000E+00*C000003\n"
+        b"+C000003  0.00000000E+00\nGRID,4,,0.,0.,1.\nGRID,5,,1.,1.,1.\nGRID,6,,2.,2.,2.\n"
+        b"CTRIA3,1,7,1,2,3 $ comment\nCQUAD4  2       8       1       2       4       3\n"
+        b"CTETRA,3,1,1,2,3,4\nCPENTA,4,2,1,2,3,4,5,5\nCPENTA,5,2,1,2,3,4,5,6\n"
+        b"CPYRA,6,3,1,2,3,4,5\nCHEXA,7,4,1,2,3,4,5,6,+E7\n+E7,1,2\nENDDATA\n",
+        b"\x01\x01GRID,10,,0.,0.,0.\r\nGRID,2147483647,,1.,0.,0.\r\nGRID,5,,0.,1.,0.\r\n"
+        b"CTRIA3,1,,10,2147483647,5\r\nCTETRA,2,1,10,2147483647,5,10\r\n",
     ],
     "fuzz_args": [b"in.ugrid\0out.lb8.ugrid\0-b\0", b"a.ugrid\0b.ugrid\0-rm_ids\0" b"1,3-5,\0-idr\0",
                   b"-h\0", b"x\0y\0Mode_Flag=2\0"],
@@ -100,6 +111,9 @@ CONVERTED = [
     ("ugrid/mixed.ugrid", "mixed.lb4.mcell", "fuzz_nsu3d", b"\x04\x01"),
     ("ugrid/mixed.ugrid", "mixed.r8.mcell", "fuzz_nsu3d", b"\x05\x00"),
     ("ugrid/surface_bnd.ugrid", "surface.lr4.mcell", "fuzz_nsu3d", b"\x08\x00"),
+    ("ugrid/mixed.ugrid", "mixed.bdf", "fuzz_nastran", b"\x00\x00"),
+    ("ugrid/surface_bnd.ugrid", "surface.nas", "fuzz_nastran", b"\x01\x00"),
+    ("nastran/small_mixed.ugrid", "small.bdf", "fuzz_nastran", b"\x00\x01"),
 ]
 
 
