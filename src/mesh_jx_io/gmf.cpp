@@ -102,6 +102,18 @@ bool is_space(char c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
 }
 
+// Bytes that may begin a keyword or a comment.
+struct WordStartTable {
+  bool t[256] = {};
+  constexpr WordStartTable() {
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+    t[static_cast<unsigned char>('#')] = true;
+  }
+  constexpr bool operator[](unsigned char c) const { return t[c]; }
+};
+constexpr WordStartTable kWordStart;
+
 // Tokens of a text file read in big chunks, with the file offset of each.
 class TextIn {
  public:
@@ -135,6 +147,27 @@ class TextIn {
     pos_ = p;
     return 1;
   }
+  // Moves to the next token that begins with a letter or "#", passing over
+  // data tokens byte by byte; 1 found (not consumed), 0 end of file, -1 a
+  // read error.
+  int next_word() {
+    for (;;) {
+      const unsigned char* b = reinterpret_cast<const unsigned char*>(buf_);
+      size_t p = pos_;
+      while (p < end_) {
+        while (p < end_ && !kWordStart[b[p]]) ++p;
+        if (p == end_) break;
+        const char before = p > 0 ? buf_[p - 1] : before_;
+        if (is_space(before)) {
+          pos_ = p;
+          return 1;
+        }
+        ++p;
+      }
+      pos_ = end_;
+      if (!refill()) return error_ ? -1 : 0;
+    }
+  }
   // Skips through the end of the current line.
   void skip_line() {
     for (;;) {
@@ -154,6 +187,7 @@ class TextIn {
     base_ = off;
     pos_ = end_ = 0;
     eof_ = false;
+    before_ = ' ';
     return true;
   }
 
@@ -163,6 +197,7 @@ class TextIn {
   bool refill() {
     if (eof_) return false;
     if (pos_ > 0) {
+      before_ = buf_[pos_ - 1];
       std::memmove(buf_, buf_ + pos_, end_ - pos_);
       base_ += static_cast<int64_t>(pos_);
       end_ -= pos_;
@@ -182,6 +217,7 @@ class TextIn {
   char* buf_ = nullptr;
   size_t pos_ = 0, end_ = 0;
   int64_t base_ = 0;
+  char before_ = '\n';  // the byte before buf_[0]
   bool eof_ = false;
   bool error_ = false;
 };
@@ -373,13 +409,13 @@ int open_text(GmfFile* f) {
   bool have_version = false, have_dim = false;
   std::string_view t;
   int r;
-  while ((r = f->text.next(t)) == 1) {
-    const char c = t[0];
-    if (c == '#') {
+  // Only tokens that begin with a letter or "#" matter: the data between
+  // them is passed over without being split into tokens.
+  while ((r = f->text.next_word()) == 1 && (r = f->text.next(t)) == 1) {
+    if (t[0] == '#') {
       f->text.skip_line();
       continue;
     }
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) continue;  // data
     const Keyword* k = keyword_named(t);
     if (k == nullptr) continue;
     if (k->code == GMF_END) break;
@@ -470,19 +506,6 @@ void put_int_text(GmfFile* f, int64_t v) {
   put_bytes(f, b, static_cast<size_t>(r.ptr - b));
 }
 
-// "%.17g" (versions 2 to 4) or "%.9g" of the single value (version 1).
-void put_real_text(GmfFile* f, double v) {
-  reserve_out(f, 40);
-  char* o = f->wbuf + f->wlen;
-  auto r = f->version == 1
-               ? std::to_chars(o, o + 40, static_cast<double>(static_cast<float>(v)),
-                               std::chars_format::general, 9)
-               : std::to_chars(o, o + 40, v, std::chars_format::general, 17);
-  const size_t n = static_cast<size_t>(r.ptr - o);
-  f->wlen += n;
-  f->wpos += static_cast<int64_t>(n);
-}
-
 // One line in the file's form; text lines end in a blank (line mode) or not
 // (block mode).
 void put_line(GmfFile* f, const double* reals, const int* ints, bool block) {
@@ -502,15 +525,26 @@ void put_line(GmfFile* f, const double* reals, const int* ints, bool block) {
     }
     return;
   }
+  // Text: every value followed by a blank; a block line ends without it.
   const int n = f->decl_reals + f->decl_ints;
-  for (int i = 0; i < n; ++i) {
-    if (i < f->decl_reals)
-      put_real_text(f, reals[i]);
-    else
-      put_int_text(f, ints[i - f->decl_reals]);
-    if (!block || i + 1 < n) put_text(f, " ");
+  reserve_out(f, static_cast<size_t>(n) * 32 + 2);
+  char* const start = f->wbuf + f->wlen;
+  char* o = start;
+  for (int i = 0; i < f->decl_reals; ++i) {
+    o = f->version == 1
+            ? std::to_chars(o, o + 32, static_cast<double>(static_cast<float>(reals[i])),
+                            std::chars_format::general, 9).ptr
+            : std::to_chars(o, o + 32, reals[i], std::chars_format::general, 17).ptr;
+    *o++ = ' ';
   }
-  put_text(f, "\n");
+  for (int i = 0; i < f->decl_ints; ++i) {
+    o = std::to_chars(o, o + 24, ints[i]).ptr;
+    *o++ = ' ';
+  }
+  if (block && n > 0) --o;
+  *o++ = '\n';
+  f->wlen += static_cast<size_t>(o - start);
+  f->wpos += o - start;
 }
 
 }  // namespace
