@@ -15,6 +15,7 @@
 // where a keyword may start comments out the rest of the line.
 #include "mesh_jx_io/gmf.h"
 
+#include <emmintrin.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -114,6 +115,31 @@ struct WordStartTable {
 };
 constexpr WordStartTable kWordStart;
 
+// The first position from p on (in steps of 16 bytes, so possibly before
+// it) whose 16-byte group holds a byte above '@', a '#' or a byte above
+// 127: data tokens (digits, signs, points, blanks, line ends) hold none.
+size_t skip_data_bytes(const unsigned char* b, size_t p, size_t end) {
+  const __m128i at = _mm_set1_epi8('@');
+  const __m128i hash = _mm_set1_epi8('#');
+  while (p + 16 <= end) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(x, at), _mm_cmpeq_epi8(x, hash)),
+                                     _mm_cmplt_epi8(x, _mm_setzero_si128()));
+    if (_mm_movemask_epi8(hit) != 0) return p;
+    p += 16;
+  }
+  return p;
+}
+
+// A whole decimal integer token (an optional sign and digits).
+bool parse_int64(std::string_view t, int64_t& v) {
+  const char* p = t.data();
+  const char* e = p + t.size();
+  if (p < e && *p == '+') ++p;
+  auto r = std::from_chars(p, e, v, 10);
+  return r.ec == std::errc() && r.ptr == e && p < e;
+}
+
 // Tokens of a text file read in big chunks, with the file offset of each.
 class TextIn {
  public:
@@ -155,6 +181,7 @@ class TextIn {
       const unsigned char* b = reinterpret_cast<const unsigned char*>(buf_);
       size_t p = pos_;
       while (p < end_) {
+        p = skip_data_bytes(b, p, end_);
         while (p < end_ && !kWordStart[b[p]]) ++p;
         if (p == end_) break;
         const char before = p > 0 ? buf_[p - 1] : before_;
@@ -167,6 +194,34 @@ class TextIn {
       pos_ = end_;
       if (!refill()) return error_ ? -1 : 0;
     }
+  }
+  // The next token as a decimal integer (an optional sign and digits):
+  // 1 read, 0 end of file, -1 a token that is no such integer (consumed)
+  // or a read error.
+  int next_int(int64_t& v) {
+    for (;;) {
+      while (pos_ < end_ && is_space(buf_[pos_])) ++pos_;
+      if (pos_ < end_) break;
+      if (!refill()) return error_ ? -1 : 0;
+    }
+    // A number is short: make sure it lies whole in the buffer.
+    if (end_ - pos_ < 32 && !eof_) refill();
+    size_t p = pos_;
+    bool negative = false;
+    if (buf_[p] == '-' || buf_[p] == '+') negative = buf_[p++] == '-';
+    const size_t first = p;
+    uint64_t x = 0;
+    while (p < end_ && p - first < 18 && static_cast<unsigned char>(buf_[p] - '0') < 10)
+      x = x * 10 + static_cast<unsigned>(buf_[p++] - '0');
+    if (p > first && (p == end_ || is_space(buf_[p]))) {
+      v = negative ? -static_cast<int64_t>(x) : static_cast<int64_t>(x);
+      pos_ = p;
+      return 1;
+    }
+    // Anything else (more than 18 digits, other characters): the slow way.
+    std::string_view t;
+    if (next(t) != 1) return -1;
+    return parse_int64(t, v) ? 1 : -1;
   }
   // Skips through the end of the current line.
   void skip_line() {
@@ -222,14 +277,6 @@ class TextIn {
   bool error_ = false;
 };
 
-// A whole decimal integer token (an optional sign and digits).
-bool parse_int64(std::string_view t, int64_t& v) {
-  const char* p = t.data();
-  const char* e = p + t.size();
-  if (p < e && *p == '+') ++p;
-  auto r = std::from_chars(p, e, v, 10);
-  return r.ec == std::errc() && r.ptr == e && p < e;
-}
 
 // ---- the file -------------------------------------------------------------
 
@@ -397,11 +444,7 @@ int open_binary(GmfFile* f) {
 // ---- text reading ---------------------------------------------------------
 
 // Reads one integer token (for the header and the line counts).
-int text_int(GmfFile* f, int64_t& v) {
-  std::string_view t;
-  if (f->text.next(t) != 1 || !parse_int64(t, v)) return GMF_ERR_READ;
-  return GMF_OK;
-}
+int text_int(GmfFile* f, int64_t& v) { return f->text.next_int(v) == 1 ? GMF_OK : GMF_ERR_READ; }
 
 int open_text(GmfFile* f) {
   if (!f->text.init(f->fp)) return GMF_ERR_MEMORY;
@@ -702,8 +745,7 @@ int gmf_get_block(GmfFile* f, int code, int64_t count, double* reals, int* ints)
       }
       for (int i = 0; i < ni; ++i) {
         int64_t v = 0;
-        if (f->text.next(t) != 1 || !parse_int64(t, v) || v < INT32_MIN || v > INT32_MAX)
-          return GMF_ERR_READ;
+        if (f->text.next_int(v) != 1 || v < INT32_MIN || v > INT32_MAX) return GMF_ERR_READ;
         ints[l * ni + i] = static_cast<int>(v);
       }
     }

@@ -216,6 +216,9 @@ const TextCase kTextCases[] = {
     {"LaterBlockOfAKeywordWins",
      "MeshVersionFormatted 2 Dimension 2 Triangles 1 3 2 1 0\n"
      "Vertices 3 0 0 1 1 0 1 0 1.5 1 Edges 2 1 2 5 2 3 6 Triangles 1 1 2 3 4 End"},
+    {"SignsAndLeadingZeros",
+     "MeshVersionFormatted 2\nDimension +2\nVertices 03\n0 0 +1 1e0 0 01 0 1.5 1\n"
+     "Edges 2 +1 02 5 2 3 006\nTriangles 1 1 2 3 4\n"},
     {"Version4WideIntegers",
      "MeshVersionFormatted 4\nDimension 2\nVertices\n3\n0 0 1\n1 0 1\n0 1.5 1\n"
      "Edges\n2\n1 2 5\n2 3 6\nTriangles\n1\n1 2 3 4\nEnd\n"},
@@ -282,6 +285,42 @@ TEST(GmfTextWriter, LineAndBlockForms) {
   gmf_close(f);
 }
 
+// A text file of many chunks: tokens cut by the chunk ends read whole.
+TEST(GmfTextReader, FileOfManyChunks) {
+  jxt::TempDir dir;
+  const std::string path = dir.file("big.mesh");
+  GmfFile* f = nullptr;
+  const int64_t n = 200000;
+  ASSERT_EQ(gmf_open_write(path.c_str(), 0, 2, 3, &f), GMF_OK);
+  ASSERT_EQ(gmf_set_kwd(f, GMF_VERTICES, n), GMF_OK);
+  for (int64_t i = 0; i < n; ++i) {
+    const double x[3] = {i / 7.0, -i * 1e-9, 1e300 / (i + 1)};
+    const int ref = static_cast<int>(i * 37 % 1000003);
+    ASSERT_EQ(gmf_set_line(f, GMF_VERTICES, x, &ref), GMF_OK);
+  }
+  ASSERT_EQ(gmf_set_kwd(f, GMF_EDGES, 1), GMF_OK);
+  const int e[3] = {1, 2, 3};
+  ASSERT_EQ(gmf_set_line(f, GMF_EDGES, nullptr, e), GMF_OK);
+  ASSERT_EQ(gmf_close(f), GMF_OK);
+  ASSERT_GT(jxt::read_file(path).size(), size_t{4} << 20);
+
+  int version = 0, dim = 0;
+  ASSERT_EQ(gmf_open_read(path.c_str(), 0, &version, &dim, &f), GMF_OK);
+  ASSERT_EQ(gmf_stat(f, GMF_VERTICES), n);
+  ASSERT_EQ(gmf_stat(f, GMF_EDGES), 1);
+  std::vector<double> xyz(3 * n);
+  std::vector<int> refs(n);
+  ASSERT_EQ(gmf_goto(f, GMF_VERTICES), GMF_OK);
+  ASSERT_EQ(gmf_get_block(f, GMF_VERTICES, n, xyz.data(), refs.data()), GMF_OK);
+  int64_t wrong = 0;
+  for (int64_t i = 0; i < n; ++i)
+    if (xyz[3 * i] != i / 7.0 || xyz[3 * i + 1] != -i * 1e-9 || xyz[3 * i + 2] != 1e300 / (i + 1) ||
+        refs[i] != static_cast<int>(i * 37 % 1000003))
+      ++wrong;
+  EXPECT_EQ(wrong, 0);
+  gmf_close(f);
+}
+
 // ---- damaged files -----------------------------------------------------------
 
 // The version-2 pyramid file with one 4-byte item replaced.
@@ -332,6 +371,13 @@ std::vector<DamagedCase> damaged_cases() {
        GMF_ERR_READ, 0},
       {"TextNegativeCount", 0, "MeshVersionFormatted 2\nDimension 3\nVertices -1\n",
        GMF_ERR_READ, 0},
+      {"TextRealForInteger", 0, "MeshVersionFormatted 2\nDimension 3\nEdges 1 1 2.0 5\n", GMF_OK,
+       GMF_ERR_READ},
+      {"TextHexInteger", 0, "MeshVersionFormatted 2\nDimension 3\nEdges 1 1 0x2 5\n", GMF_OK,
+       GMF_ERR_READ},
+      {"TextIntegerOver64Bits", 0,
+       "MeshVersionFormatted 4\nDimension 3\nEdges 1 1 99999999999999999999 0\n", GMF_OK,
+       GMF_ERR_READ},
       {"TextIntegerOver32Bits", 0,
        "MeshVersionFormatted 4\nDimension 3\nEdges 1 1 8589934592 0\n", GMF_OK, GMF_ERR_READ},
   };
