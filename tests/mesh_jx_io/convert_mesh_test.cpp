@@ -188,6 +188,20 @@ TEST_P(MeshBoundaryOnly, WritesTheBoundary) {
 INSTANTIATE_TEST_SUITE_P(Cases, MeshBoundaryOnly, testing::ValuesIn(kBoundaryCases),
                          boundary_name);
 
+// In 2D the boundary is the edges: their nodes stay, the faces go.
+TEST(MeshBoundaryOnly2D, KeepsEdgesAndTheirNodes) {
+  jxt::TempDir dir;
+  jxt::write_file(dir.file("in.mesh"),
+                  "MeshVersionFormatted 2\nDimension 2\nVertices 5\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n"
+                  "0.5 0.5 1\nEdges 4\n1 2 7\n2 3 7\n3 4 8\n4 1 8\n"
+                  "Triangles 4\n1 2 5 1\n2 3 5 1\n3 4 5 1\n4 1 5 1\n");
+  jxt::RunResult r = jxt::run_jx({"-2", "in.mesh", "out.mesh", "-b"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(jxt::read_file(dir.file("out.mesh")),
+            "MeshVersionFormatted 2\n\nDimension 2\n\nVertices\n4\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n\n"
+            "Edges\n4\n1 2 7\n2 3 7\n3 4 8\n4 1 8\n\nEnd\n");
+}
+
 // ---- solution fields ---------------------------------------------------------------
 
 // The 3D metric's third and fourth values trade places between the file
@@ -236,6 +250,25 @@ TEST(SolFields, RealsReadBackExactly) {
   EXPECT_EQ(jxt::read_file(dir.file("c.sol")),
             "MeshVersionFormatted 2\n\nDimension 3\n\nSolAtVertices\n2\n1 1 \n"
             "0.10000000000000001 \n3.1415926535897931 \n\nEnd\n");
+}
+
+TEST(SolFields, NothingToWriteIsRefused) {
+  struct {
+    const char* sfunc;
+    const char* line;
+  } cases[] = {
+      {"2 0 0 0 0\n", "*** ERROR : no function fields specified for SOL file ***\n"},
+      {"0 1 0 0 0\nrho\n", "*** ERROR : no vertices/nodes specified for SOL file ***\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sfunc);
+    jxt::TempDir dir;
+    jxt::write_file(dir.file("a.sfunc"), c.sfunc);
+    jxt::RunResult r = jxt::run_jx({"a.sfunc", "b.solb"}, dir.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err, c.line);
+    EXPECT_FALSE(jxt::file_exists(dir.file("b.solb")));
+  }
 }
 
 // ---- refused files -----------------------------------------------------------------
