@@ -14,9 +14,11 @@
 #include "jx_io/jx_io_dispatch.h"
 #include "jx_io/formats/nastran.h"
 #include "jx_io/formats/cart3d.h"
+#include "jx_io/formats/cfdpp.h"
 #include "jx_io/formats/cobalt.h"
 #include "jx_io/formats/fgrid.h"
 #include "jx_io/formats/fluent.h"
+#include "jx_io/formats/foam.h"
 #include "jx_io/formats/nsu3d.h"
 #include "jx_io/formats/poly.h"
 #include "jx_io/formats/tetgen.h"
@@ -109,6 +111,8 @@ const GridFileTypeRow kGridTable[] = {
                                                            JX_IO_ZERO_ELEMENTS, 0,       nullptr},
     {JX_FT_FLUENT,  0,        nullptr,     jx_io_fluent_write_adapter,  0,   0,       nullptr},
     {JX_FT_COBALT,  0,        nullptr,     jx_io_cobalt_write_adapter,  0,   0,       nullptr},
+    {JX_FT_FOAM,    1,        nullptr,     jx_io_foam_write_adapter,    0,   0,       nullptr},
+    {JX_FT_CFDPP,   1,        nullptr,     jx_io_cfdpp_write_adapter,   0,   0,       nullptr},
     {JX_FT_BDF,     0,        jx_io_nastran_read_adapter, jx_io_nastran_write_adapter,
                                                            0,                  0,       nullptr},
     {JX_FT_NAS,     0,        jx_io_nastran_read_adapter, jx_io_nastran_write_adapter,

@@ -21,8 +21,8 @@ namespace {
 const std::set<std::string> kAwaitingReader = {
     ".cgns", ".stl"};
 const std::set<std::string> kAwaitingWriter = {
-    ".cfd++",  ".cgns", ".egrid", ".fgrid",  // 2D FGRID
-    ".foam", ".stl",    ".efunc"};
+    ".cgns", ".egrid", ".fgrid",  // 2D FGRID
+    ".stl",    ".efunc"};
 
 TEST(DispatchTables, AgreeWithTheRegistry) {
   FileTypeRegistry reg;
