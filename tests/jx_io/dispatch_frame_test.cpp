@@ -72,7 +72,7 @@ TEST(DispatchTables, RefusalUsesTheDispatchLine) {
     int family;
     const char* line;
   } cases[] = {
-      {"x.cfd++", 3, 1, 615, "*** ERROR 615 : unknown output grid file type ***"},
+      {"x.egrid", 3, 1, 615, "*** ERROR 615 : unknown output grid file type ***"},
       {"x.fluent.cas", 3, 0, 609, "*** ERROR 609 : unknown input grid file type ***"},
       {"x.fgrid", 2, 1, 612, "*** ERROR 612 : unknown output grid file type ***"},
       {"x.bedge", 2, 1, 612, "*** ERROR 612 : unknown output grid file type ***"},
@@ -98,17 +98,17 @@ TEST(DispatchTables, RefusalUsesTheDispatchLine) {
   }
 }
 
-// x.ugrid x.cfd++ fails before the input is read: the input does not even
+// x.ugrid x.egrid fails before the input is read: the input does not even
 // exist, nothing is printed but the line, and the old output is untouched.
 TEST(DispatchTables, DriverRefusesBeforeReading) {
   jxt::TempDir d;
-  jxt::write_file(d.file("old.cfd++"), "old");
-  jxt::RunResult r = jxt::run_jx({"missing.ugrid", "old.cfd++"}, d.path());
+  jxt::write_file(d.file("old.egrid"), "old");
+  jxt::RunResult r = jxt::run_jx({"missing.ugrid", "old.egrid"}, d.path());
   EXPECT_EQ(r.status, 615 & 255);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "*** ERROR 615 : unknown output grid file type ***\n");
-  EXPECT_EQ(jxt::read_file(d.file("old.cfd++")), "old");
-  EXPECT_FALSE(jxt::file_exists(d.file("old.cfd++.bak")));
+  EXPECT_EQ(jxt::read_file(d.file("old.egrid")), "old");
+  EXPECT_FALSE(jxt::file_exists(d.file("old.egrid.bak")));
 
   r = jxt::run_jx({"-2", "missing.ugrid", "out.fgrid"}, d.path());
   EXPECT_EQ(r.status, 612 & 255);
