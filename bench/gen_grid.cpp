@@ -1,7 +1,7 @@
 // Generator of large valid UGRID grids for the benchmarks, written directly
 // in any UGRID layout by its own record writer (independent of jx_convert).
 //
-//   gen_grid <n> <tet|mixed> <file>
+//   gen_grid <n> <tet|mixed|surf> <file>
 //
 // The grid fills the unit cube with n x n x n cells.
 //  tet:   every cube is split into 6 tets around its main diagonal, so that
@@ -12,6 +12,9 @@
 //         on the hex face below and tets to a cell centre node elsewhere),
 //         prisms (middle third) and tets (top); sides are quads where the
 //         cells have quad faces and trias elsewhere.
+//  surf:  only the triangulated sides of the box (surface IDs 1..6), nodes
+//         numbered in order of first use; n = 300 gives 540,002 nodes and
+//         1,080,000 trias.
 // Volume IDs: tet grids 1 (lower half) and 2 (upper half); mixed grids 1
 // hexes, 2 transition layer, 3 prisms, 4 tets.
 // The layout follows from the file name: [.b8|.lb8|.b4|.lb4|.r8|.lr8|.r4|.lr4].ugrid,
@@ -164,6 +167,34 @@ void build(Grid& g, int n, bool mixed) {
     }
 }
 
+// The six box sides alone, as in build() for tet grids, on the surface
+// nodes only.
+void build_surf(Grid& g, int n) {
+  std::vector<int> number(static_cast<size_t>(node_id(n, n, n)) + 1, 0);
+  int used = 0;
+  auto id = [&](int i, int j, int k) {
+    int& m = number[static_cast<size_t>(node_id(i, j, k))];
+    if (m == 0) {
+      m = ++used;
+      g.xyz.insert(g.xyz.end(), {static_cast<double>(i) / n, static_cast<double>(j) / n,
+                                 static_cast<double>(k) / n});
+    }
+    return m;
+  };
+  for (int k = 0; k < n; ++k)
+    for (int t = 0; t < n; ++t) {
+      side_face(g, 1, false, id(0, t, k), id(0, t, k + 1), id(0, t + 1, k + 1), id(0, t + 1, k));
+      side_face(g, 2, false, id(n, t, k), id(n, t + 1, k), id(n, t + 1, k + 1), id(n, t, k + 1));
+      side_face(g, 3, false, id(t, 0, k), id(t + 1, 0, k), id(t + 1, 0, k + 1), id(t, 0, k + 1));
+      side_face(g, 4, false, id(t, n, k), id(t, n, k + 1), id(t + 1, n, k + 1), id(t + 1, n, k));
+    }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      side_face(g, 5, false, id(i, j, 0), id(i, j + 1, 0), id(i + 1, j + 1, 0), id(i + 1, j, 0));
+      side_face(g, 6, false, id(i, j, n), id(i + 1, j, n), id(i + 1, j + 1, n), id(i, j + 1, n));
+    }
+}
+
 // ------------------------------------------------------------ record writer
 
 FILE* out = nullptr;
@@ -261,18 +292,23 @@ bool ends_with(const std::string& s, const std::string& t) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: gen_grid <n> <tet|mixed> <file>\n");
+    std::fprintf(stderr, "usage: gen_grid <n> <tet|mixed|surf> <file>\n");
     return 2;
   }
   n_cells = std::atoi(argv[1]);
   bool mixed = std::strcmp(argv[2], "mixed") == 0;
+  bool surf = std::strcmp(argv[2], "surf") == 0;
   std::string name = argv[3];
-  if (n_cells < 1 || (!mixed && std::strcmp(argv[2], "tet") != 0) || !ends_with(name, ".ugrid")) {
+  if (n_cells < 1 || (!mixed && !surf && std::strcmp(argv[2], "tet") != 0) ||
+      !ends_with(name, ".ugrid")) {
     std::fprintf(stderr, "gen_grid: bad arguments\n");
     return 2;
   }
   Grid g;
-  build(g, n_cells, mixed);
+  if (surf)
+    build_surf(g, n_cells);
+  else
+    build(g, n_cells, mixed);
 
   std::string stem = name.substr(0, name.size() - 6);
   std::string fmt;

@@ -32,6 +32,7 @@ SEEDS = {
     "fuzz_nsu3d": [],
     "fuzz_tetgen": [],
     "fuzz_nastran": [],
+    "fuzz_stl": [],
 }
 
 EXTRA = {
@@ -114,6 +115,11 @@ CONVERTED = [
     ("ugrid/mixed.ugrid", "mixed.bdf", "fuzz_nastran", b"\x00\x00"),
     ("ugrid/surface_bnd.ugrid", "surface.nas", "fuzz_nastran", b"\x01\x00"),
     ("nastran/small_mixed.ugrid", "small.bdf", "fuzz_nastran", b"\x00\x01"),
+    ("stl/quad_tria.stl", "quad_tria.stl", "fuzz_stl", b"\x00\x00"),
+    ("stl/quad_tria.stl", "quad_tria.lb4.stl", "fuzz_stl", b"\x01\x00"),
+    ("stl/quad_tria.stl", "quad_tria.b4.stl", "fuzz_stl", b"\x02\x02"),
+    ("ugrid/surface_bnd.ugrid", "surface.stl", "fuzz_stl", b"\x00\x01"),
+    ("ugrid/surface_bnd.ugrid", "surface.lb4.stl", "fuzz_stl", b"\x01\x04"),
 ]
 
 

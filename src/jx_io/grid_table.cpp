@@ -11,6 +11,7 @@
 #include "jx_io/formats/fieldview.h"
 #include "jx_io/formats/gambit.h"
 #include "jx_io/formats/vgrid.h"
+#include "jx_io/formats/stl.h"
 #include "jx_io/jx_io_dispatch.h"
 #include "jx_io/formats/nastran.h"
 #include "jx_io/formats/cart3d.h"
@@ -138,6 +139,10 @@ const GridFileTypeRow kGridTable[] = {
     {JX_FT_COGSG,   0,        jx_io_vgrid_read_adapter, jx_io_vgrid_write_adapter, JX_IO_ZERO_QUADS |
                               JX_IO_ZERO_HEXS | JX_IO_ZERO_PENTS_5 | JX_IO_ZERO_PENTS_6,
                               jx_io_format_bit(1) | jx_io_format_bit(2), JX_IO_VGRID_FORMAT_ERROR},
+    {JX_FT_STL,     0,        jx_io_stl_read_adapter, jx_io_stl_write_adapter,
+                                                           JX_IO_ZERO_ELEMENTS,
+     jx_io_format_bit(1) | jx_io_format_bit(5),
+     "*** ERROR 615 : STL surface grid files must use ASCII formatted or binary float file format ***"},
 };
 
 }  // namespace

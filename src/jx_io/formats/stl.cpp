@@ -1,0 +1,617 @@
+// STL surface files: reader (vertex merging through the octree) and writer.
+#include "jx_io/formats/stl.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "jx/jx.h"
+#include "jx/jx_record.h"
+#include "jx/jx_scan.h"
+#include "jx/jx_text.h"
+#include "jx3/jx3_bnd.h"
+#include "jx3/jx3_octree.h"
+
+namespace {
+
+constexpr const char* kReadError = "*** ERROR : error reading STL grid file ***";
+constexpr const char* kWriteError = "*** ERROR : error writing STL surface grid file ***";
+
+// Binary layout.
+constexpr int kHeaderBytes = 80;
+constexpr int kFacetBytes = 50;
+constexpr int64_t kFacetBlock = 8192;  // facets moved per read or write
+
+// Merge factor of the reader.
+double g_merge_factor = 0.05;
+
+// Bounding box found by pass 1 for pass 2: xmin, xmax, ymin, ymax, zmin,
+// zmax.  It starts as all zeros, so it always holds the origin.
+double g_box[6] = {0, 0, 0, 0, 0, 0};
+
+int read_error() {
+  jx_error_message(kReadError);
+  return 1;
+}
+
+int write_error() {
+  jx_error_message(kWriteError);
+  return 1;
+}
+
+int fail(const char* line) {
+  jx_error_message(line);
+  return 1;
+}
+
+void widen_box(const Dbl3& v) {
+  g_box[0] = std::min(g_box[0], v[0]);
+  g_box[1] = std::max(g_box[1], v[0]);
+  g_box[2] = std::min(g_box[2], v[1]);
+  g_box[3] = std::max(g_box[3], v[1]);
+  g_box[4] = std::min(g_box[4], v[2]);
+  g_box[5] = std::max(g_box[5], v[2]);
+}
+
+bool finite(const Dbl3& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+double edge(const Dbl3& a, const Dbl3& b) {
+  const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// ---- pass 2: merging ----------------------------------------------------
+
+// The octree over the pass-1 box, its entry pool and the nodes made so far.
+class Merger {
+ public:
+  Merger(GridArrays& g, int node_bound, const char* insert_error)
+      : g_(g), node_bound_(node_bound), insert_error_(insert_error) {}
+  ~Merger() {
+    jx3_free_octree(root_);
+    jx3_pointpool_free(pool_);
+  }
+  Merger(const Merger&) = delete;
+  Merger& operator=(const Merger&) = delete;
+
+  // Builds the tree; 0 or 1 after its line.
+  int start() {
+    // Depth from the expected node count: 2 below 100000, 5 from 400000 on.
+    const int depth = std::clamp(static_cast<int>(std::floor(node_bound_ / 100000.0)) + 1, 2, 5);
+    root_ = jx3_create_octree(g_box[0], g_box[1], g_box[2], g_box[3], g_box[4], g_box[5], 0, depth);
+    if (root_ == nullptr || jx3_octree_leaf_index(root_, depth, index_) != 0)
+      return fail("*** ERROR : Unable to create octree ***");
+    jx3_pointpool_init(pool_, (static_cast<int64_t>(node_bound_) + 2) / 3);
+    return 0;
+  }
+
+  // The node of vertex v with merge distance t: an existing one within t,
+  // else a new one.  0, or 1 after its line.
+  int merge(const Dbl3& v, double t, int& number) {
+    const int found = jx3_search_octree_leaves(index_, t, v, g_.Coordinates.data());
+    if (found > 0) {
+      number = found;
+      return 0;
+    }
+    // Never more nodes than the arrays were sized for.
+    if (nodes_ >= node_bound_) return read_error();
+    OctreePointEntry* entry = jx3_pointpool_next(pool_);
+    if (entry == nullptr) return fail("*** ERROR : Unable to allocate octree pointlist. ***");
+    OctreeNode* leaf = jx3_octree_insert_leaf(index_, v);
+    const int k = leaf != nullptr ? jx3_insert_octree_leaf(leaf, nodes_ + 1, entry) : 0;
+    if (k != nodes_ + 1) return fail(insert_error_);
+    g_.Coordinates[k] = v;
+    nodes_ = k;
+    number = k;
+    return 0;
+  }
+
+  int nodes() const { return nodes_; }
+
+ private:
+  GridArrays& g_;
+  int node_bound_;
+  const char* insert_error_;
+  OctreeNode* root_ = nullptr;
+  OctreeLeafIndex index_;
+  OctreePointPool pool_;
+  int nodes_ = 0;
+};
+
+// A pass-1 bound of facets the arrays of pass 2 can take.
+bool arrays_hold(const GridArrays& g, int facets, int nodes) {
+  return facets == 0 ||
+         (g.Coordinates.size() >= int64_t{nodes} + 1 &&
+          g.Surf_Tria_Connectivity.size() >= int64_t{facets} + 1 &&
+          (!g.Surf_ID.present() || g.Surf_ID.size() >= int64_t{facets} + 1));
+}
+
+// ---- ASCII ----------------------------------------------------------------
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Next whitespace-separated token of line from position i.
+std::string_view next_token(std::string_view line, size_t& i) {
+  while (i < line.size() && is_space(line[i])) ++i;
+  const size_t start = i;
+  while (i < line.size() && !is_space(line[i])) ++i;
+  return line.substr(start, i - start);
+}
+
+enum class Keyword { other, solid, facet, outer, vertex, endloop };
+
+Keyword keyword_of(std::string_view t) {
+  switch (t.size()) {
+    case 5:
+      if (t == "solid") return Keyword::solid;
+      if (t == "facet") return Keyword::facet;
+      if (t == "outer") return Keyword::outer;
+      break;
+    case 6:
+      if (t == "vertex") return Keyword::vertex;
+      break;
+    case 7:
+      if (t == "endloop") return Keyword::endloop;
+      break;
+    default:
+      break;
+  }
+  return Keyword::other;
+}
+
+int fewer_than_3() { return fail("*** ERROR : Fewer than 3 vertices listed for triangle found ***"); }
+int more_than_3() { return fail("*** ERROR : More than 3 vertices listed for triangle found ***"); }
+
+// Both passes go through the same lines with the same checks; pass 2
+// (merger given) also builds the grid.
+int read_ascii(FILE* file, int Message_Flag, GridArrays& g, Merger* merger) {
+  const int facet_bound = g.Number_of_Surf_Trias;
+  JxTextReader in(file);
+  int64_t facets = 0;  // facet lines so far
+  int kept = 0;        // facets stored (pass 2)
+  int solid = 0;       // surface ID of the faces read now
+  int nv = 0;          // vertices of the current facet
+  Dbl3 v[3];
+  std::string_view line;
+  while (in.read_line(line)) {
+    size_t i = 0;
+    switch (keyword_of(next_token(line, i))) {
+      case Keyword::solid:
+        ++solid;
+        break;
+      case Keyword::facet:
+        if (facets > 0 && nv < 3) return fewer_than_3();
+        ++facets;
+        nv = 0;
+        if (facets > INT_MAX / 3) return read_error();
+        if (merger != nullptr && facets > facet_bound) return read_error();
+        break;
+      case Keyword::outer:
+        // A second loop in one facet would give it more vertices.
+        if (nv > 0) return more_than_3();
+        break;
+      case Keyword::vertex: {
+        if (facets == 0) return read_error();
+        if (nv == 3) return more_than_3();
+        Dbl3& p = v[nv];
+        for (int k = 0; k < 3; ++k)
+          if (!jx_parse_double(next_token(line, i), p[k])) return read_error();
+        if (!finite(p)) return read_error();
+        ++nv;
+        if (merger == nullptr) {
+          widen_box(p);
+          break;
+        }
+        if (nv < 3) break;
+        // The facet is complete: merge its vertices in order.
+        const double t =
+            g_merge_factor * std::min({edge(v[0], v[1]), edge(v[1], v[2]), edge(v[2], v[0])});
+        Int3 n{};
+        for (int k = 0; k < 3; ++k)
+          if (merger->merge(v[k], t, n[k]) != 0) return 1;
+        if (n[0] == n[1] || n[1] == n[2] || n[2] == n[0]) {
+          // A collapsed facet is left out; its slot goes to the next one.
+          if (Message_Flag > 0)
+            jx_message_f("JX_IO    : Skipped tria-face =%10i Duplicate Connectivity", kept + 1);
+          break;
+        }
+        ++kept;
+        g.Surf_Tria_Connectivity[kept] = n;
+        if (g.Surf_ID.present()) g.Surf_ID[kept] = solid;
+        break;
+      }
+      case Keyword::endloop:
+        if (nv < 3) return fewer_than_3();
+        break;
+      case Keyword::other:
+        break;
+    }
+  }
+  if (facets > 0 && nv < 3) return fewer_than_3();
+  if (facets == 0) {
+    jx_error_message(kReadError);
+    jx_error_message("no STL facet found: a binary STL file needs the .lb4 (or .b4) format suffix");
+    return 1;
+  }
+  if (merger == nullptr) {
+    g.Number_of_Surf_Trias = static_cast<int>(facets);
+    g.Number_of_Nodes = static_cast<int>(3 * facets);
+  } else {
+    g.Number_of_Surf_Trias = kept;
+    g.Number_of_Nodes = merger->nodes();
+  }
+  return 0;
+}
+
+// ---- binary ---------------------------------------------------------------
+
+uint32_t swap32(uint32_t x) {
+  return (x >> 24) | ((x >> 8) & 0xFF00u) | ((x << 8) & 0xFF0000u) | (x << 24);
+}
+
+float get_float(const unsigned char* p, bool swap) {
+  uint32_t u;
+  std::memcpy(&u, p, 4);
+  if (swap) u = swap32(u);
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+
+void put_float(unsigned char* p, float f, bool swap) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  if (swap) u = swap32(u);
+  std::memcpy(p, &u, 4);
+}
+
+// A facet count that does not fit the file: the read error, and a hint when
+// the count read in the other byte order would fit.
+int count_error(int32_t count, int64_t left) {
+  jx_error_message(kReadError);
+  const int32_t other = static_cast<int32_t>(swap32(static_cast<uint32_t>(count)));
+  if (left >= 0 && other >= 0 && int64_t{kFacetBytes} * other <= left) {
+    const bool big = jx_file_byte_order() == 4321;
+    jx_error_message(big ? "the STL facet count fits the file only in little-endian byte order: use the .lb4 format suffix"
+                         : "the STL facet count fits the file only in big-endian byte order: use the .b4 format suffix");
+  }
+  return 1;
+}
+
+// The vertices of the facets in file order, block by block:
+// facet(first index, vertices[k][3]) for each block.  0 or 1 after the read
+// error.
+template <class Each>
+int for_each_facet_block(FILE* file, int count, Each&& each) {
+  const bool swap = jx_swap_needed();
+  std::vector<unsigned char> buf;
+  std::vector<std::array<Dbl3, 3>> vertices;
+  try {
+    buf.resize(static_cast<size_t>(std::min<int64_t>(count, kFacetBlock) * kFacetBytes));
+    vertices.resize(static_cast<size_t>(std::min<int64_t>(count, kFacetBlock)));
+  } catch (const std::bad_alloc&) {
+    return read_error();
+  }
+  for (int64_t done = 0; done < count;) {
+    const int64_t k = std::min<int64_t>(count - done, kFacetBlock);
+    const size_t bytes = static_cast<size_t>(k * kFacetBytes);
+    if (jx_fread(buf.data(), 1, bytes, file) != bytes) return read_error();
+    for (int64_t f = 0; f < k; ++f) {
+      const unsigned char* r = buf.data() + f * kFacetBytes + 12;  // past the normal
+      for (int j = 0; j < 3; ++j)
+        for (int a = 0; a < 3; ++a)
+          vertices[static_cast<size_t>(f)][j][a] = static_cast<double>(get_float(r + 12 * j + 4 * a, swap));
+    }
+    if (int e = each(done, vertices.data(), k)) return e;
+    done += k;
+  }
+  return 0;
+}
+
+int read_binary(FILE* file, GridArrays& g, Merger* merger) {
+  // Header and facet count.
+  char header[kHeaderBytes];
+  int32_t count = 0;
+  if (jx_fread(header, 1, kHeaderBytes, file) != static_cast<size_t>(kHeaderBytes) ||
+      jx_fread(&count, 4, 1, file) != 1)
+    return read_error();
+  const int64_t left = jxrec::bytes_left(file);
+  if (count < 0) return count_error(count, left);
+  if (count == 0) {
+    g.Number_of_Surf_Trias = 0;
+    g.Number_of_Nodes = 0;
+    return 0;
+  }
+  if (3 * int64_t{count} > INT_MAX) return read_error();
+  if (left >= 0 && int64_t{kFacetBytes} * count > left) return count_error(count, left);
+  if (merger != nullptr && count > g.Number_of_Surf_Trias) return read_error();
+
+  if (merger == nullptr) {
+    int e = for_each_facet_block(file, count, [](int64_t, const std::array<Dbl3, 3>* v, int64_t k) {
+      for (int64_t f = 0; f < k; ++f)
+        for (const Dbl3& p : v[f]) {
+          if (!finite(p)) return read_error();
+          widen_box(p);
+        }
+      return 0;
+    });
+    if (e != 0) return e;
+    g.Number_of_Surf_Trias = count;
+    g.Number_of_Nodes = 3 * count;
+    return 0;
+  }
+
+  const double factor = g_merge_factor;
+  int e = for_each_facet_block(file, count, [&](int64_t first, const std::array<Dbl3, 3>* v, int64_t k) {
+    for (int64_t f = 0; f < k; ++f) {
+      const std::array<Dbl3, 3>& p = v[f];
+      if (!finite(p[0]) || !finite(p[1]) || !finite(p[2])) return read_error();
+      // Each vertex merges within the shorter of its two edges.
+      const double e01 = edge(p[0], p[1]), e12 = edge(p[1], p[2]), e20 = edge(p[2], p[0]);
+      const double t[3] = {factor * std::min(e01, e20), factor * std::min(e01, e12),
+                           factor * std::min(e12, e20)};
+      Int3 n{};
+      for (int j = 0; j < 3; ++j)
+        if (merger->merge(p[j], t[j], n[j]) != 0) return 1;
+      if (n[0] == n[1] || n[1] == n[2] || n[2] == n[0])
+        return fail("*** ERROR : Duplicate connectivity for Triangle found ***");
+      const int64_t tria = first + f + 1;
+      g.Surf_Tria_Connectivity[tria] = n;
+      if (g.Surf_ID.present()) g.Surf_ID[tria] = 1;
+    }
+    return 0;
+  });
+  if (e != 0) return e;
+  g.Number_of_Surf_Trias = count;
+  g.Number_of_Nodes = merger->nodes();
+  return 0;
+}
+
+// ---- writing --------------------------------------------------------------
+
+using Flt3 = std::array<float, 3>;
+
+Flt3 single(const Dbl3& p) {
+  return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+}
+
+// Unit normal of a x b in single precision; 0 0 0 when it has no length.
+Flt3 unit_cross(const Flt3& a, const Flt3& b) {
+  Flt3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!(len > 0.0f)) return {0.0f, 0.0f, 0.0f};
+  return {n[0] / len, n[1] / len, n[2] / len};
+}
+
+Flt3 minus(const Flt3& a, const Flt3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// Where the facets go: ASCII text or binary blocks.
+class FacetSink {
+ public:
+  FacetSink(FILE* file, int format) : file_(file), ascii_(format == 1), text_(file) {}
+
+  bool begin(int64_t facets) {
+    if (ascii_) return true;
+    char header[kHeaderBytes];
+    std::memset(header, ' ', sizeof header);
+    std::memcpy(header, "JX_IO", 5);
+    const int32_t count = static_cast<int32_t>(facets);
+    try {
+      buf_.resize(static_cast<size_t>(kFacetBlock * kFacetBytes));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return jx_fwrite(header, 1, kHeaderBytes, file_) == static_cast<size_t>(kHeaderBytes) &&
+           jx_fwrite(&count, 4, 1, file_) == 1;
+  }
+
+  void solid(int id) {
+    if (!ascii_) return;
+    text_.put_text("solid ID");
+    text_.put_int(id);
+    text_.put_char('\n');
+  }
+
+  void end_solid() {
+    if (ascii_) text_.put_text("endsolid\n");
+  }
+
+  void facet(const Flt3& n, const Flt3& a, const Flt3& b, const Flt3& c) {
+    if (ascii_) {
+      text_.put_text(" facet normal ");
+      put3(n);
+      text_.put_text("  outer loop\n");
+      for (const Flt3* p : {&a, &b, &c}) {
+        text_.put_text("   vertex ");
+        put3(*p);
+      }
+      text_.put_text("  endloop\n endfacet\n");
+      return;
+    }
+    unsigned char* w = buf_.data() + used_ * kFacetBytes;
+    int k = 0;
+    for (const Flt3* p : {&n, &a, &b, &c})
+      for (float x : *p) put_float(w + 4 * k++, x, swap_);
+    w[48] = w[49] = 0;
+    if (++used_ == kFacetBlock) flush();
+  }
+
+  // True when everything so far reached the file.
+  bool finish() {
+    if (ascii_) return text_.finish();
+    flush();
+    return ok_;
+  }
+
+ private:
+  void put3(const Flt3& v) {
+    text_.put_g15(v[0]);
+    text_.put_char(' ');
+    text_.put_g15(v[1]);
+    text_.put_char(' ');
+    text_.put_g15(v[2]);
+    text_.put_char('\n');
+  }
+  void flush() {
+    const size_t bytes = static_cast<size_t>(used_ * kFacetBytes);
+    if (bytes > 0 && jx_fwrite(buf_.data(), 1, bytes, file_) != bytes) ok_ = false;
+    used_ = 0;
+  }
+
+  FILE* file_;
+  bool ascii_;
+  bool swap_ = jx_swap_needed();
+  JxTextWriter text_;
+  std::vector<unsigned char> buf_;
+  int64_t used_ = 0;
+  bool ok_ = true;
+};
+
+bool nodes_within(const int* a, int64_t n, int nodes) {
+  if (n <= 0) return true;
+  int lo = 1, hi = nodes;
+  jx_int_min_max(a, n, &lo, &hi);
+  return lo >= 1 && hi <= nodes;
+}
+
+}  // namespace
+
+double jx_io_get_stl_merge_factor() { return g_merge_factor; }
+void jx_io_set_stl_merge_factor(double factor) { g_merge_factor = factor; }
+
+void jx_io_stl_bounding_box(double box[6]) {
+  for (int i = 0; i < 6; ++i) box[i] = g_box[i];
+}
+
+int jx_io_read_stl_grid_file(FILE* file, int format, int Message_Flag, int pass, GridArrays& g) {
+  const bool ascii = format == 1;
+  if (!ascii && format != 5 && format != -5) {
+    g.Number_of_Nodes = 0;
+    g.Number_of_Surf_Trias = 0;
+    return fail("*** ERROR : Only formatted ASCII or binary float formats are supported for STL files ***");
+  }
+  if (pass == 1) {
+    for (double& b : g_box) b = 0.0;
+    g.Number_of_Surf_Quads = 0;
+    return ascii ? read_ascii(file, Message_Flag, g, nullptr) : read_binary(file, g, nullptr);
+  }
+
+  // Pass 2: the counts of pass 1 bound what may be made.
+  const int facets = g.Number_of_Surf_Trias;
+  const int nodes = g.Number_of_Nodes;
+  if (facets < 0 || nodes < 0 || !arrays_hold(g, facets, nodes)) return read_error();
+  Merger merger(g, nodes, ascii ? "*** ERROR : Unable to add point to octree ***"
+                                : "*** ERROR : Unable to insert point into BSP tree ***");
+  if (facets > 0 && merger.start() != 0) return 1;
+  return ascii ? read_ascii(file, Message_Flag, g, &merger) : read_binary(file, g, &merger);
+}
+
+int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nodes,
+                              const GridArrays& g) {
+  // Check inputs.
+  Number_of_Written_Nodes = 0;
+  const int nn = g.Number_of_Nodes, nt = g.Number_of_Surf_Trias, nq = g.Number_of_Surf_Quads;
+  if (format != 1 && format != 5 && format != -5) return write_error();
+  if (nn < 0 || nt < 0 || nq < 0) return write_error();
+  const int64_t nf = int64_t{nt} + nq;
+  const int64_t facets = int64_t{nt} + 2 * int64_t{nq};
+  if (facets > INT_MAX) return write_error();
+  if ((nt > 0 && g.Surf_Tria_Connectivity.size() < nt + 1) ||
+      (nq > 0 && g.Surf_Quad_Connectivity.size() < nq + 1) ||
+      (nf > 0 && g.Coordinates.size() < nn + 1) ||
+      (g.Surf_ID.present() && g.Surf_ID.size() < nf + 1))
+    return write_error();
+  // A face node outside the grid has no coordinates to write.
+  if ((nt > 0 && !nodes_within(g.Surf_Tria_Connectivity[1].data(), 3 * int64_t{nt}, nn)) ||
+      (nq > 0 && !nodes_within(g.Surf_Quad_Connectivity[1].data(), 4 * int64_t{nq}, nn)))
+    return write_error();
+
+  // Nodes used by the faces.
+  {
+    JxArray<int> map;
+    int written = 0;
+    if (int err = jx3_keep_bnd_nodes(0, written, nn, nt, nq, g.Surf_Tria_Connectivity.data(),
+                                     g.Surf_Quad_Connectivity.data(), map))
+      return err;
+    Number_of_Written_Nodes = written;
+  }
+
+  // The surface IDs present, ascending, and the faces of each in order:
+  // trias first, then quads.
+  const int* id = g.Surf_ID.present() ? g.Surf_ID.data() : nullptr;
+  std::vector<int> ids, tria_order, quad_order, tria_start, quad_start;
+  try {
+    if (nf > 0 && id != nullptr) {
+      ids.resize(static_cast<size_t>(nf));
+      ids.resize(static_cast<size_t>(jx_int_sorted_distinct(id + 1, nf, ids.data())));
+    } else if (nf > 0) {
+      ids.assign(1, 1);
+    }
+    if (ids.size() > 1) {
+      auto bucket = [&](int first, int count, std::vector<int>& order, std::vector<int>& start) {
+        start.assign(ids.size() + 1, 0);
+        order.resize(static_cast<size_t>(count));
+        std::vector<int> rank(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+          rank[static_cast<size_t>(i)] = static_cast<int>(
+              std::lower_bound(ids.begin(), ids.end(), id[first + i]) - ids.begin());
+          ++start[static_cast<size_t>(rank[static_cast<size_t>(i)]) + 1];
+        }
+        for (size_t r = 0; r < ids.size(); ++r) start[r + 1] += start[r];
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (int i = 0; i < count; ++i) order[static_cast<size_t>(fill[static_cast<size_t>(rank[static_cast<size_t>(i)])]++)] = i + 1;
+      };
+      bucket(1, nt, tria_order, tria_start);
+      bucket(nt + 1, nq, quad_order, quad_start);
+    }
+  } catch (const std::bad_alloc&) {
+    jx_error_message("*** ERROR 100360 : unable to malloc STL work arrays ***");
+    return 100360;
+  }
+
+  // Write the groups.
+  FacetSink out(file, format);
+  if (!out.begin(facets)) return write_error();
+  auto tria = [&](int i) {
+    const Int3& c = g.Surf_Tria_Connectivity[i];
+    const Flt3 p0 = single(g.Coordinates[c[0]]), p1 = single(g.Coordinates[c[1]]),
+               p2 = single(g.Coordinates[c[2]]);
+    out.facet(unit_cross(minus(p1, p0), minus(p2, p0)), p0, p1, p2);
+  };
+  auto quad = [&](int j) {
+    const Int4& c = g.Surf_Quad_Connectivity[j];
+    const Flt3 p0 = single(g.Coordinates[c[0]]), p1 = single(g.Coordinates[c[1]]),
+               p2 = single(g.Coordinates[c[2]]), p3 = single(g.Coordinates[c[3]]);
+    const Flt3 n = unit_cross(minus(p2, p0), minus(p3, p1));
+    out.facet(n, p0, p1, p2);
+    out.facet(n, p0, p2, p3);
+  };
+  for (size_t r = 0; r < ids.size(); ++r) {
+    out.solid(ids[r]);
+    if (ids.size() == 1) {
+      for (int i = 1; i <= nt; ++i) tria(i);
+      for (int j = 1; j <= nq; ++j) quad(j);
+    } else {
+      for (int k = tria_start[r]; k < tria_start[r + 1]; ++k) tria(tria_order[static_cast<size_t>(k)]);
+      for (int k = quad_start[r]; k < quad_start[r + 1]; ++k) quad(quad_order[static_cast<size_t>(k)]);
+    }
+    out.end_solid();
+  }
+  if (!out.finish()) return write_error();
+  return 0;
+}
+
+int jx_io_stl_read_adapter(const GridReadCall& call, GridArrays& g) {
+  return jx_io_read_stl_grid_file(call.Stream, call.Format, call.Message_Flag, call.Pass, g);
+}
+
+int jx_io_stl_write_adapter(const GridWriteCall& call, const GridArrays& g) {
+  return jx_io_write_stl_grid_file(call.Stream, call.Format, *call.Number_of_Nodes_Written, g);
+}
