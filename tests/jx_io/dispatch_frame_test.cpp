@@ -19,10 +19,10 @@ namespace {
 // listed here.  Slot rows (CGNS, MESH) count only while their slots are
 // filled and the registry lists them.
 const std::set<std::string> kAwaitingReader = {
-    ".cgns", ".stl"};
+    ".cgns"};
 const std::set<std::string> kAwaitingWriter = {
     ".cgns", ".egrid", ".fgrid",  // 2D FGRID
-    ".stl",    ".efunc"};
+       ".efunc"};
 
 TEST(DispatchTables, AgreeWithTheRegistry) {
   FileTypeRegistry reg;
