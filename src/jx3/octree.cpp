@@ -196,41 +196,70 @@ int jx3_octree_leaf_index(const OctreeNode* root, int max_depth, OctreeLeafIndex
   return 0;
 }
 
+namespace {
+
+// The cells of one axis whose widened interval holds p: first..last, a
+// contiguous range since the widened boundaries grow with the cell.  False
+// when there is none.
+bool axis_cells(const std::vector<double>& b, int side, double p, double margin, int& first,
+                int& last) {
+  if (!(p >= b[0] - margin && p <= b[side] + margin)) return false;
+  // Start from the cell the coordinate falls in when the cells are even,
+  // then move to the first cell whose widened upper end reaches p.
+  const double span = b[side] - b[0];
+  int i = 0;
+  if (span > 0) {
+    const double x = (p - b[0]) / span * side;
+    i = x <= 0 ? 0 : x >= side - 1 ? side - 1 : static_cast<int>(x);
+  }
+  while (i > 0 && !(p > b[i] + margin)) --i;
+  while (i < side && p > b[i + 1] + margin) ++i;
+  if (i == side || p < b[i] - margin) return false;
+  int j = i;
+  while (j + 1 < side && !(p < b[j + 1] - margin)) ++j;
+  first = i;
+  last = j;
+  return true;
+}
+
+}  // namespace
+
 int jx3_search_octree_leaves(const OctreeLeafIndex& ix, double tolerance, const Dbl3& point,
                              const Dbl3* coordinates) {
   const double margin = std::max(tolerance, kMinMargin);
-  // Per axis, the cells whose widened interval holds the coordinate: a
-  // contiguous range, since the widened boundaries grow with the cell.
   int first[3], last[3];
-  for (int a = 0; a < 3; ++a) {
-    const std::vector<double>& b = ix.Bound[a];
-    const double p = point[a];
-    int i = 0;
-    while (i < ix.Side && p > b[i + 1] + margin) ++i;
-    if (i == ix.Side || p < b[i] - margin) return 0;
-    int j = i;
-    while (j + 1 < ix.Side && !(p < b[j + 1] - margin)) ++j;
-    first[a] = i;
-    last[a] = j;
-  }
-  // The usual case: one leaf.
+  for (int a = 0; a < 3; ++a)
+    if (!axis_cells(ix.Bound[a], ix.Side, point[a], margin, first[a], last[a])) return 0;
   const int64_t side = ix.Side;
+  // The usual case: one leaf.
   if (first[0] == last[0] && first[1] == last[1] && first[2] == last[2]) {
     const OctreeNode* leaf = ix.Leaf[(first[0] * side + first[1]) * side + first[2]];
     const int r = jx3_search_pointlist(leaf->Point_List, tolerance, point, coordinates);
     return r > 0 ? r : 0;
   }
-  // Several: searched in child order.
-  std::vector<std::pair<uint32_t, const OctreeNode*>> leaves;
+  // Several: the leaves with points, searched in child order.
+  const int64_t count = int64_t{last[0] - first[0] + 1} * (last[1] - first[1] + 1) * (last[2] - first[2] + 1);
+  std::pair<uint32_t, const OctreeNode*> few[27];
+  std::vector<std::pair<uint32_t, const OctreeNode*>> many;
+  std::pair<uint32_t, const OctreeNode*>* leaves = few;
+  if (count > 27) {
+    try {
+      many.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    leaves = many.data();
+  }
+  int n = 0;
   for (int i = first[0]; i <= last[0]; ++i)
     for (int j = first[1]; j <= last[1]; ++j)
       for (int k = first[2]; k <= last[2]; ++k) {
         const int64_t cell = (i * side + j) * side + k;
-        if (ix.Leaf[cell]->Point_List != nullptr) leaves.emplace_back(ix.Rank[cell], ix.Leaf[cell]);
+        if (ix.Leaf[cell]->Point_List != nullptr) leaves[n++] = {ix.Rank[cell], ix.Leaf[cell]};
       }
-  std::sort(leaves.begin(), leaves.end());
-  for (const auto& [rank, leaf] : leaves) {
-    const int r = jx3_search_pointlist(leaf->Point_List, tolerance, point, coordinates);
+  std::sort(leaves, leaves + n);
+  for (int m = 0; m < n; ++m) {
+    const int r = jx3_search_pointlist(leaves[m].second->Point_List, tolerance, point, coordinates);
     if (r > 0) return r;
   }
   return 0;
@@ -244,7 +273,13 @@ OctreeNode* jx3_octree_insert_leaf(const OctreeLeafIndex& ix, const Dbl3& point)
     if (!(b[0] <= p && p <= b[ix.Side])) return nullptr;
     // The descent takes the lo half whenever p <= mid: the first cell
     // whose upper boundary is not below p.
+    const double span = b[ix.Side] - b[0];
     int i = 0;
+    if (span > 0) {
+      const double x = (p - b[0]) / span * ix.Side;
+      i = x <= 0 ? 0 : x >= ix.Side - 1 ? ix.Side - 1 : static_cast<int>(x);
+    }
+    while (i > 0 && !(p > b[i])) --i;
     while (i + 1 < ix.Side && p > b[i + 1]) ++i;
     cell[a] = i;
   }

@@ -2,6 +2,7 @@
 #include "jx_io/formats/stl.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -145,6 +146,69 @@ std::string_view next_token(std::string_view line, size_t& i) {
   return line.substr(start, i - start);
 }
 
+// Whole lines of a text stream (any length), read in large blocks.
+class LineSource {
+ public:
+  explicit LineSource(FILE* file) : file_(file) {}
+  // Next line without its "\n"; false at the end of the file or when the
+  // memory for a long line cannot be had.
+  bool next(std::string_view& line) {
+    for (;;) {
+      const char* b = buf_.data() + pos_;
+      const void* nl = pos_ < end_ ? std::memchr(b, '\n', end_ - pos_) : nullptr;
+      if (nl != nullptr) {
+        const size_t len = static_cast<size_t>(static_cast<const char*>(nl) - b);
+        line = std::string_view(b, len);
+        pos_ += len + 1;
+        return true;
+      }
+      if (eof_) {
+        if (pos_ >= end_) return false;
+        line = std::string_view(b, end_ - pos_);
+        pos_ = end_;
+        return true;
+      }
+      if (!fill()) return false;
+    }
+  }
+
+ private:
+  bool fill() {
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    try {
+      if (buf_.size() == 0) buf_.resize(1 << 20);
+      else if (end_ == buf_.size()) buf_.resize(2 * buf_.size());
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    const size_t got = jx_fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
+    if (got == 0) eof_ = true;
+    end_ += got;
+    return true;
+  }
+  FILE* file_;
+  std::vector<char> buf_;
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+};
+
+// The next number of line from position i: the whole token must be a
+// number.
+bool next_number(std::string_view line, size_t& i, double& v) {
+  while (i < line.size() && is_space(line[i])) ++i;
+  const char* first = line.data() + i;
+  const char* last = line.data() + line.size();
+  auto r = std::from_chars(first, last, v, std::chars_format::general);
+  if (r.ec == std::errc() && (r.ptr == last || is_space(*r.ptr))) {
+    i = static_cast<size_t>(r.ptr - line.data());
+    return true;
+  }
+  // Forms the fast path does not take ("+1", hexadecimal, out of range).
+  return jx_parse_double(next_token(line, i), v);
+}
+
 enum class Keyword { other, solid, facet, outer, vertex, endloop };
 
 Keyword keyword_of(std::string_view t) {
@@ -173,14 +237,14 @@ int more_than_3() { return fail("*** ERROR : More than 3 vertices listed for tri
 // (merger given) also builds the grid.
 int read_ascii(FILE* file, int Message_Flag, GridArrays& g, Merger* merger) {
   const int facet_bound = g.Number_of_Surf_Trias;
-  JxTextReader in(file);
+  LineSource in(file);
   int64_t facets = 0;  // facet lines so far
   int kept = 0;        // facets stored (pass 2)
   int solid = 0;       // surface ID of the faces read now
   int nv = 0;          // vertices of the current facet
   Dbl3 v[3];
   std::string_view line;
-  while (in.read_line(line)) {
+  while (in.next(line)) {
     size_t i = 0;
     switch (keyword_of(next_token(line, i))) {
       case Keyword::solid:
@@ -202,7 +266,7 @@ int read_ascii(FILE* file, int Message_Flag, GridArrays& g, Merger* merger) {
         if (nv == 3) return more_than_3();
         Dbl3& p = v[nv];
         for (int k = 0; k < 3; ++k)
-          if (!jx_parse_double(next_token(line, i), p[k])) return read_error();
+          if (!next_number(line, i, p[k])) return read_error();
         if (!finite(p)) return read_error();
         ++nv;
         if (merger == nullptr) {
