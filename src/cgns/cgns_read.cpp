@@ -12,6 +12,7 @@
 
 #include "cgns/cgns.h"
 #include "cgns/cgns_common.h"
+#include "cgns/cgns_standard.h"
 #include "jx/jx_message.h"
 
 namespace {
@@ -34,17 +35,10 @@ struct Layout {
   std::vector<Section> Sections;
 };
 
-// Opens the file and checks the layout: the checks and lines run in this
+// Checks the layout of the open file: the checks and lines run in this
 // order, the first failure prints its line and returns 1 (the file is
 // closed by the caller's CgnsFile).
 int scan_layout(const char* file_name, CgnsFile& f, Layout& lay, GridArrays& g) {
-  // Open: the library tells ADF from HDF5 itself.
-  if (cg_open(file_name, CG_MODE_READ, &f.fn) != CG_OK || f.fn < 0) {
-    f.fn = -1;
-    jx_error_message(kOpenError);
-    return 1;
-  }
-
   int nbases = 0;
   if (cg_nbases(f.fn, &nbases) != CG_OK) return cgns_fail(kReadError);
   if (nbases != 1) return cgns_fail("*** ERROR : only one base allowed in CGNS grid file ***");
@@ -214,6 +208,22 @@ int cgns_read_grid_file(const char* file_name, int pass, int* bnd_node_value, Gr
   const int64_t sized_count[kCgnsKinds] = {g.Number_of_Surf_Trias,  g.Number_of_Surf_Quads,
                                            g.Number_of_Vol_Tets,    g.Number_of_Vol_Pents_5,
                                            g.Number_of_Vol_Pents_6, g.Number_of_Vol_Hexs};
+  // Open: the library tells ADF from HDF5 itself.
+  if (cg_open(file_name, CG_MODE_READ, &f.fn) != CG_OK || f.fn < 0) {
+    f.fn = -1;
+    jx_error_message(kOpenError);
+    return 1;
+  }
+
+  // Files of other tools in the standard layouts.
+  int part_layout = 1;
+  if (cgns_scan_standard(f.fn, &part_layout) != 0) return 1;
+  if (!part_layout) {
+    const int report_lines = pass == 1 && *bnd_node_value == 0;
+    if (cgns_read_standard(f.fn, file_name, pass, report_lines, bnd_node_value, g) != 0) return 1;
+    return f.close_checked(kReadError);
+  }
+
   if (scan_layout(file_name, f, lay, g) != 0) return 1;
 
   if (pass == 1) {

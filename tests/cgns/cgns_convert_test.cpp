@@ -68,21 +68,23 @@ std::vector<RefusedCase> refused_cases() {
                  cgt::make_file(p, f);
                },
                "*** ERROR : only one base allowed in CGNS grid file ***"});
-  c.push_back({"dimensions_2d", {},
+  c.push_back({"dimensions_2d_physical", {},
                [](const std::string& p) {
                  cgt::FileSpec f = cgt::two_id_file();
                  f.cell_dim = 2;
+                 f.phys_dim = 2;
                  cgt::make_file(p, f);
                },
                "*** ERROR : only 3D cell and physical dimensions are allowed in CGNS file ***"});
-  c.push_back({"two_zones", {},
+  c.push_back({"second_zone_structured", {},
                [](const std::string& p) {
                  cgt::FileSpec f = cgt::two_id_file();
-                 f.zones.push_back(f.zones[0]);
+                 f.zones.push_back(cgt::ZoneSpec{});
                  f.zones[1].name = "Zone 2";
+                 f.zones[1].structured = true;
                  cgt::make_file(p, f);
                },
-               "*** ERROR : only one zone is allowed in CGNS grid file ***"});
+               "*** ERROR : only an unstructured zone type is allowed in CGNS grid file ***"});
   c.push_back({"structured_zone", {},
                [](const std::string& p) {
                  cgt::FileSpec f;
@@ -93,19 +95,41 @@ std::vector<RefusedCase> refused_cases() {
   c.push_back({"no_sections", {},
                [](const std::string& p) { cgt::make_file(p, cgt::FileSpec{}); },
                "*** ERROR : no element sections are specified in CGNS grid file ***"});
-  c.push_back({"zone_counts_volume_cells_only", {},
-               [](const std::string& p) { cgt::make_file(p, tets_only(2)); },
+  c.push_back({"zone_count_of_neither_rule", {},
+               [](const std::string& p) { cgt::make_file(p, tets_only(5)); },
                "*** ERROR : number of elements and faces in zone not equal to number in CGNS "
                "grid file ***"});
-  c.push_back({"mixed_section", {},
+  c.push_back({"mixed_section_with_quadratic_element", {},
                [](const std::string& p) {
                  cgt::FileSpec f;
                  f.zones[0].sections.push_back(cgt::SectionSpec{
                      "Mixed", CGNS_ENUMV(MIXED), 1, 2,
-                     {CGNS_ENUMV(TRI_3), 1, 2, 3, CGNS_ENUMV(TETRA_4), 1, 2, 3, 4}, false, {0, 4, 9}});
+                     {CGNS_ENUMV(TRI_6), 1, 2, 3, 4, 5, 6, CGNS_ENUMV(TETRA_4), 1, 2, 3, 4}, false,
+                     {0, 7, 12}});
                  cgt::make_file(p, f);
                },
                kUnknown});
+  c.push_back({"mixed_section_cut_short", {},
+               [](const std::string& p) {
+                 cgt::FileSpec f;
+                 f.zones[0].sections.push_back(cgt::SectionSpec{
+                     "Mixed", CGNS_ENUMV(MIXED), 1, 2,
+                     {CGNS_ENUMV(TRI_3), 1, 2, 3, CGNS_ENUMV(TETRA_4), 1, 2, 3, 4}, false,
+                     {0, 4, 9}});
+                 f.zones[0].cells = 3;
+                 cgt::make_file(p, f);
+                 cgt::set_node_data(p, "/Base/Zone 1/Mixed/ElementRange", {1, 3}, "I4");
+               },
+               kRead});
+  c.push_back({"second_zone_node_outside_zone", {},
+               [](const std::string& p) {
+                 cgt::FileSpec f = tets_only();
+                 f.zones.push_back(tets_only().zones[0]);
+                 f.zones[1].name = "Zone 2";
+                 f.zones[1].sections[1].conn[2] = 13;
+                 cgt::make_file(p, f);
+               },
+               "*** ERROR : CGNS grid file contains a node number outside its zone ***"});
   c.push_back({"quadratic_section", {},
                [](const std::string& p) {
                  cgt::FileSpec f;
@@ -115,13 +139,6 @@ std::vector<RefusedCase> refused_cases() {
                  cgt::make_file(p, f);
                },
                kUnknown});
-  c.push_back({"parent_data", {},
-               [](const std::string& p) {
-                 cgt::FileSpec f = tets_only();
-                 f.zones[0].sections[0].parent = true;
-                 cgt::make_file(p, f);
-               },
-               "*** ERROR : parent data not allowed in CGNS grid file ***"});
   c.push_back({"inverted_section_range", {},
                [](const std::string& p) {
                  cgt::make_file(p, tets_only());

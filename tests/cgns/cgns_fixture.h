@@ -123,6 +123,8 @@ struct FileSpec {
   int cell_dim = 3, phys_dim = 3;
   int nbases = 1;
   std::vector<ZoneSpec> zones = {ZoneSpec{}};
+  // A 1-to-1 vertex interface of zone 1 (points) with zone 2 (donor points).
+  std::vector<cgsize_t> interface_points, interface_donors;
 };
 
 // A section with consecutive element numbers after *next.
@@ -189,6 +191,19 @@ inline void make_file(const std::string& path, const FileSpec& spec) {
           ASSERT_EQ(cg_parent_data_write(fn, B, Z, S, parent.data()), CG_OK) << cg_get_error();
         }
       }
+    }
+    if (!spec.interface_points.empty()) {
+      int I = 0;
+      ASSERT_EQ(cg_conn_write(fn, B, 1, "Interface", CGNS_ENUMV(Vertex),
+                              CGNS_ENUMV(Abutting1to1), CGNS_ENUMV(PointList),
+                              static_cast<cgsize_t>(spec.interface_points.size()),
+                              spec.interface_points.data(), spec.zones[1].name.c_str(),
+                              CGNS_ENUMV(Unstructured), CGNS_ENUMV(PointListDonor),
+                              CGNS_ENUMV(Integer),
+                              static_cast<cgsize_t>(spec.interface_donors.size()),
+                              spec.interface_donors.data(), &I),
+                CG_OK)
+          << cg_get_error();
     }
   }
   ASSERT_EQ(cg_close(fn), CG_OK);

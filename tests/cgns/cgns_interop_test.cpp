@@ -2,6 +2,7 @@
 // CGNS reader, adf2hdf, 64-bit integer nodes, tetgen_to_cgns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -175,10 +176,10 @@ TEST_P(CgnsPeers, I8IntegersReadTheSame) {
 INSTANTIATE_TEST_SUITE_P(Grids, CgnsPeers, ::testing::ValuesIn(grids()),
                          [](const auto& info) { return info.param.name; });
 
-// tetgen meshes a box; tetgen_to_cgns writes HDF5 with a BAR_2 section and
-// a zone count of the tets only: not the layout read here, refused with
-// the element type line (in both file formats).
-TEST(CgnsOtherTools, TetgenToCgnsFileRefused) {
+// tetgen meshes a box; tetgen_to_cgns writes HDF5 with a BAR_2 section,
+// one TRI_3 section per facet marker and a zone count of the tets only: read
+// in the standard layout, the same from its ADF copy, with VTK's totals.
+TEST(CgnsOtherTools, TetgenToCgnsFileReads) {
   jxt::TempDir d;
   jxt::write_file(d.file("box.poly"),
                   "8 3 0 0\n1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n5 0 0 1\n6 1 0 1\n7 1 1 1\n"
@@ -187,11 +188,24 @@ TEST(CgnsOtherTools, TetgenToCgnsFileRefused) {
   ASSERT_EQ(jxt::run("/usr/bin/tetgen", {"-pq1.5a0.1Q", "box.poly"}, d.path()).status, 0);
   ASSERT_EQ(jxt::run("/usr/bin/tetgen_to_cgns", {"box.1", "box.cgns"}, d.path()).status, 0);
   ASSERT_EQ(jxt::run("/usr/bin/hdf2adf", {"box.cgns", "box_adf.cgns"}, d.path()).status, 0);
-  for (const char* f : {"box.cgns", "box_adf.cgns"}) {
-    const jxt::RunResult r = jxt::run_jx({f, "out.ugrid"}, d.path());
-    EXPECT_EQ(r.status, 609 & 0xFF) << f;
-    EXPECT_EQ(r.err, "*** ERROR : unknown element type found in CGNS grid file ***\n") << f;
-  }
+  const jxt::RunResult h = jxt::run_jx({"box.cgns", "h.ugrid"}, d.path());
+  const jxt::RunResult a = jxt::run_jx({"box_adf.cgns", "a.ugrid"}, d.path());
+  ASSERT_EQ(h.status, 0) << h.err;
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_TRUE(jxt::read_file(d.file("h.ugrid")) == jxt::read_file(d.file("a.ugrid")));
+  const std::vector<std::string> out = jxt::lines(h.out);
+  EXPECT_NE(std::find(out.begin(), out.end(), "JX_IO    : CGNS file read in the standard layout"),
+            out.end());
+  std::map<std::string, long> n = report_counts(h.out);
+  const jxt::RunResult v = jxt::run(
+      "/usr/bin/python3", {jxt::source_path("tests/cgns/vtk_cgns_counts.py"), "box.cgns"},
+      d.path());
+  ASSERT_EQ(v.status, 0) << v.err;
+  // VTK 9.1's reader agrees on the points; of this file's cells it shows the
+  // BAR_2 edges and only some of the trias, so its cells are no reference.
+  EXPECT_NE(v.out.find("points " + std::to_string(n["Nodes"]) + "\n"), std::string::npos) << v.out;
+  EXPECT_EQ(n["Tria Surface Faces"], 96);
+  EXPECT_EQ(n["Tet Elements"], 68);
 }
 
 }  // namespace
