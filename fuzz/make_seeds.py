@@ -33,6 +33,7 @@ SEEDS = {
     "fuzz_tetgen": [],
     "fuzz_nastran": [],
     "fuzz_stl": [],
+    "fuzz_face_writers": [("ugrid/mixed.ugrid", 0)],
 }
 
 EXTRA = {
@@ -76,6 +77,10 @@ EXTRA = {
     ],
     "fuzz_args": [b"in.ugrid\0out.lb8.ugrid\0-b\0", b"a.ugrid\0b.ugrid\0-rm_ids\0" b"1,3-5,\0-idr\0",
                   b"-h\0", b"x\0y\0Mode_Flag=2\0"],
+    "fuzz_face_writers": [bytes([0, 0]) + b"4 4 0 1 0 0 0\n0 0 0\n1 0 0\n0 0 1\n0 1 0\n"
+                          b"1 2 3\n1 3 4\n1 4 2\n2 4 3\n1 2 3 4\n1 2 4 3\n"],
+    "fuzz_fluent_side_files": [b"\0(45 (2 symmetry side)())\n(45 (1 axis a)())\n",
+                               b"\1# comment\n3 top x\n#2: side\n"],
 }
 
 
