@@ -6,6 +6,7 @@
 #include "jx/jx_message.h"
 #include "jx3/jx3_func.h"
 #include "jx3/jx3_mesh_slots.h"
+#include "jx_io/formats/ensight.h"
 #include "jx_io/jx_io_convert.h"
 #include "jx_io/jx_io_func.h"
 #include "jx_io/jx_io_frame.h"
@@ -45,9 +46,21 @@ int write_sol(const FuncCall& c, const FuncData& f) {
   return jx3_write_mesh_sol_file(c.Data_File_Name, c.Dimension, f) != 0 ? 1 : 0;
 }
 
+// Ensight Gold variable files: named from the case name, beside the grid's
+// node map; no file of the given name is written.
+int write_efunc(const FuncCall& c, const FuncData& f) {
+  std::string case_name = c.Data_File_Name;
+  const std::string suffix = ".efunc";
+  if (case_name.size() >= suffix.size() &&
+      case_name.compare(case_name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    case_name.resize(case_name.size() - suffix.size());
+  return jx_io_write_ensight_function_files(case_name, f);
+}
+
 // Type             own files  full kinds  reader      writer
 const FuncFileTypeRow kFuncTable[] = {
     {JX_FT_UFUNC,    0,         0,          read_sfunc, write_sfunc},
+    {JX_FT_EFUNC,    1,         0,          nullptr,    write_efunc},
     {JX_FT_SFUNC,    0,         1,          read_sfunc, write_sfunc},
     {JX_FT_SOL,      1,         1,          read_sol,   write_sol},
     {JX_FT_SOLB,     1,         1,          read_sol,   write_sol},

@@ -8,6 +8,7 @@
 #include "jx3/jx3_mesh_slots.h"
 #include "jx3/jx3_surf.h"
 #include "jx3/jx3_ugrid.h"
+#include "jx_io/formats/ensight.h"
 #include "jx_io/formats/fieldview.h"
 #include "jx_io/formats/gambit.h"
 #include "jx_io/formats/vgrid.h"
@@ -134,6 +135,7 @@ const GridFileTypeRow kGridTable[] = {
                                                            JX_IO_ZERO_ELEMENTS, 0,       nullptr},
     {JX_FT_CGNS,    1,        read_cgns,   write_cgns,  0,                  0,       nullptr},
     {JX_FT_GAMBIT,  0,        nullptr,     jx_io_gambit_write_adapter, 0,   0,       nullptr},
+    {JX_FT_EGRID,   0,        nullptr,     jx_io_ensight_write_adapter, 0,  0,       nullptr},
     {JX_FT_FVUNS,   0,        nullptr,     jx_io_fieldview_write_adapter, 0,
                               jx_io_format_bit(1) | jx_io_format_bit(5), JX_IO_FIELDVIEW_FORMAT_ERROR},
     {JX_FT_COGSG,   0,        jx_io_vgrid_read_adapter, jx_io_vgrid_write_adapter, JX_IO_ZERO_QUADS |

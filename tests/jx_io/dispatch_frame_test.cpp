@@ -21,8 +21,7 @@ namespace {
 const std::set<std::string> kAwaitingReader = {
     ".cgns"};
 const std::set<std::string> kAwaitingWriter = {
-    ".cgns", ".egrid", ".fgrid",  // 2D FGRID
-       ".efunc"};
+    ".cgns", ".fgrid"};  // 2D FGRID
 
 TEST(DispatchTables, AgreeWithTheRegistry) {
   FileTypeRegistry reg;
@@ -72,7 +71,6 @@ TEST(DispatchTables, RefusalUsesTheDispatchLine) {
     int family;
     const char* line;
   } cases[] = {
-      {"x.egrid", 3, 1, 615, "*** ERROR 615 : unknown output grid file type ***"},
       {"x.fluent.cas", 3, 0, 609, "*** ERROR 609 : unknown input grid file type ***"},
       {"x.fgrid", 2, 1, 612, "*** ERROR 612 : unknown output grid file type ***"},
       {"x.bedge", 2, 1, 612, "*** ERROR 612 : unknown output grid file type ***"},
@@ -98,17 +96,18 @@ TEST(DispatchTables, RefusalUsesTheDispatchLine) {
   }
 }
 
-// x.ugrid x.egrid fails before the input is read: the input does not even
-// exist, nothing is printed but the line, and the old output is untouched.
+// -2 x.ugrid x.fgrid fails before the input is read: the input does not
+// even exist, nothing is printed but the line, and the old output is
+// untouched.  (Every 3D output type has its writer.)
 TEST(DispatchTables, DriverRefusesBeforeReading) {
   jxt::TempDir d;
-  jxt::write_file(d.file("old.egrid"), "old");
-  jxt::RunResult r = jxt::run_jx({"missing.ugrid", "old.egrid"}, d.path());
-  EXPECT_EQ(r.status, 615 & 255);
+  jxt::write_file(d.file("old.fgrid"), "old");
+  jxt::RunResult r = jxt::run_jx({"-2", "missing.ugrid", "old.fgrid"}, d.path());
+  EXPECT_EQ(r.status, 612 & 255);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "*** ERROR 615 : unknown output grid file type ***\n");
-  EXPECT_EQ(jxt::read_file(d.file("old.egrid")), "old");
-  EXPECT_FALSE(jxt::file_exists(d.file("old.egrid.bak")));
+  EXPECT_EQ(r.err, "*** ERROR 612 : unknown output grid file type ***\n");
+  EXPECT_EQ(jxt::read_file(d.file("old.fgrid")), "old");
+  EXPECT_FALSE(jxt::file_exists(d.file("old.fgrid.bak")));
 
   r = jxt::run_jx({"-2", "missing.ugrid", "out.fgrid"}, d.path());
   EXPECT_EQ(r.status, 612 & 255);
