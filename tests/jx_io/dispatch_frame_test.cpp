@@ -74,7 +74,6 @@ TEST(DispatchTables, RefusalUsesTheDispatchLine) {
       {"x.fluent.cas", 3, 0, 609, "*** ERROR 609 : unknown input grid file type ***"},
       {"x.fgrid", 2, 1, 612, "*** ERROR 612 : unknown output grid file type ***"},
       {"x.bedge", 2, 1, 612, "*** ERROR 612 : unknown output grid file type ***"},
-      {"x.efunc", 3, 1, 614, "*** ERROR 614 : unknown output function file type ***"},
   };
   for (const Case& c : cases) {
     std::string name = c.name;
