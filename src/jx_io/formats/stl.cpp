@@ -174,7 +174,7 @@ class LineSource {
 
  private:
   bool fill() {
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    if (pos_ > 0 && end_ > pos_) std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
     try {
