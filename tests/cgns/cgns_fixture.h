@@ -8,12 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "jx_io/jx_io_grid.h"
 
 namespace cgt {
+
+// jx_convert started by these tests under LeakSanitizer: blocks the CGNS
+// library itself keeps after a failed open are not ours to report.
+inline const bool kLeakSuppressions = [] {
+  std::string opt = "print_suppressions=0:suppressions=" JX_SOURCE_DIR "/tests/cgns/lsan.supp";
+  if (const char* old = std::getenv("LSAN_OPTIONS")) opt = std::string(old) + ":" + opt;
+  setenv("LSAN_OPTIONS", opt.c_str(), 1);
+  return true;
+}();
 
 // A grid given by plain vectors (0-based lists of 1-based node numbers).
 struct PlainGrid {
