@@ -79,8 +79,12 @@ bool jx_parse_double(std::string_view t, double& value) {
     p = big.c_str();
   }
   char* end = nullptr;
+  errno = 0;
   double v = std::strtod(p, &end);
   if (end == p || static_cast<size_t>(end - p) != t.size()) return false;
+  // A value beyond the largest double is out of range (a value too small
+  // for a double reads as 0 or the nearest denormal).
+  if (errno == ERANGE && std::isinf(v)) return false;
   value = v;
   return true;
 }

@@ -32,15 +32,17 @@ struct SplitData {
 // Reads a whole SPLIT file into s (any arrays it held are released first).
 // Lines are printed when Message_Flag is above 0.  A name whose type suffix
 // is not ".split" is left alone (0 is returned, nothing read).
-// Returns 0, 433 (64-bit-integer format), 366 (cannot open), 367 (count
+// Returns 0, 433 (64-bit-integer format), 366 (cannot open, or not a
+// regular file), 367 (count
 // missing, negative or larger than the file can hold, or an entry missing
 // or malformed), 100344 (allocation).  After a failure the arrays obtained
 // stay in s.
 int jx3_read_split_data_file(const std::string& File_Name, int Message_Flag, SplitData& s);
 
-// Writes s as a SPLIT file.  A count of 0 or less writes nothing and makes no
-// file; so does a name whose type suffix is not ".split".  An existing file
-// is first backed up to its ".bak" name.
+// Writes s as a SPLIT file.  A count of 0 or less writes a file of count 0
+// and no entries.  A name whose type suffix is not ".split" is left alone.
+// The file is written beside its name and put in place when complete; an
+// existing file becomes its ".bak".
 // Returns 0, 433, 346 (cannot open or back up), 347 (arrays missing or
 // short, or a failed write).
 int jx3_write_split_data_file(const std::string& File_Name, int Message_Flag,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "jx/jx_file.h"
 #include "jx/jx_message.h"
@@ -64,10 +65,22 @@ JxArray<double>& values_of(FuncData& f, int i) {
   return const_cast<JxArray<double>&>(values_of(static_cast<const FuncData&>(f), i));
 }
 
-// Stores a label word: cut at its first blank (or NUL) and at 20 characters.
-void store_label(Label21& slot, const char* text, size_t len) {
+// A label ends at its first white-space byte of any kind or NUL.
+bool ends_label(char c) {
+  return c == '\0' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The length of a label text: up to its end and at most 20 characters.
+size_t label_length(const char* text, size_t len) {
   size_t n = 0;
-  while (n < len && n < 20 && text[n] != ' ' && text[n] != '\0') ++n;
+  while (n < len && n < 20 && !ends_label(text[n])) ++n;
+  return n;
+}
+
+// Stores a label word: cut at its first white-space byte (or NUL) and at
+// 20 characters.
+void store_label(Label21& slot, const char* text, size_t len) {
+  size_t n = label_length(text, len);
   std::memcpy(slot.data(), text, n);
   slot[n] = '\0';
 }
@@ -170,9 +183,17 @@ int read_binary(FILE* file, int format, int pass, int full_kinds, FuncData& f) {
     int count = counts_of(f, i);
     JxArray<double>& values = values_of(f, i);
     int64_t block = n * k[i];
-    if (count > 0 && !values.present()) return 1;
+    if (count > 0 && block > 0 && !values.present()) return 1;
     for (int v = 0; v < count; ++v) {
-      if (block == 0) continue;
+      // No nodes: FORTRAN files hold an empty record per variable (files
+      // that end before them are accepted).
+      if (block == 0) {
+        if (!is_fortran(format)) continue;
+        jxrec::Mark m = jxrec::check_marker(file, 0);
+        if (m == jxrec::Mark::short_read) return 0;
+        if (m != jxrec::Mark::ok || !read_marker(file, 0)) return 1;
+        continue;
+      }
       double* dst = values.data() + static_cast<int64_t>(v) * k[i] * (n + 1) + k[i];
       if (is_fortran(format) && !read_marker(file, rs * block)) return 1;
       if (jxrec::read_real_count(file, dst, block, static_cast<int>(rs)) != block) return 1;
@@ -232,13 +253,21 @@ int written_count(const FuncData& f, int i) {
 
 using jxrec::write_marker;
 
-// The label text of variable v of a kind: its stored label, or the default.
+// The label written for variable v of a kind: its label cut at its first
+// white-space byte, so that it reads back as one word.  Null when there is
+// no label array or the cut label is empty: the default label is written.
+std::string_view written_label(const JxArray<Label21>& labels, int v) {
+  if (!labels.present()) return {};
+  const Label21& l = labels[v + 1];
+  return std::string_view(l.data(), label_length(l.data(), 20));
+}
+
+// The label text of variable v of a kind: its label, or the default.
 void binary_label(const JxArray<Label21>& labels, int v, char out[21]) {
   std::memset(out, 0, 21);
-  if (labels.present()) {
-    const Label21& l = labels[v + 1];
-    size_t n = strnlen(l.data(), 20);
-    std::memcpy(out, l.data(), n);
+  std::string_view label = written_label(labels, v);
+  if (!label.empty()) {
+    std::memcpy(out, label.data(), label.size());
   } else {
     // "Func-" and the number in four columns, then blanks, 18 characters in
     // all for numbers below 10000; the field keeps at most 20.
@@ -281,7 +310,11 @@ int write_binary(FILE* file, int format, int full_kinds, const FuncData& f) {
     int64_t block = n * k[i];
     const JxArray<double>& values = values_of(f, i);
     for (int v = 0; v < h[i + 1]; ++v) {
-      if (block == 0) continue;
+      // No nodes: an empty record in FORTRAN files, nothing in C binary.
+      if (block == 0) {
+        if (is_fortran(format) && (!write_marker(file, 0) || !write_marker(file, 0))) return 1;
+        continue;
+      }
       const double* src = values.data() + static_cast<int64_t>(v) * k[i] * (n + 1) + k[i];
       if (is_fortran(format) && !write_marker(file, rs * block)) return 1;
       if (!jxrec::write_real_block(file, src, block, static_cast<int>(rs))) return 1;
@@ -316,8 +349,9 @@ int write_ascii(FILE* file, int full_kinds, const FuncData& f) {
   for (int i = 0; i < kinds; ++i) {
     const JxArray<Label21>& labels = labels_of(f, i);
     for (int v = 0; v < h[i + 1]; ++v) {
-      if (labels.present()) {
-        out.put_text(std::string_view(labels[v + 1].data(), strnlen(labels[v + 1].data(), 20)));
+      std::string_view label = written_label(labels, v);
+      if (!label.empty()) {
+        out.put_text(label);
       } else {
         out.put_text("Func-");
         out.put_int(v);

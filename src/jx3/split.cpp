@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 
 #include "jx/jx.h"
+#include "jx/jx_output.h"
 #include "jx/jx_text.h"
 #include "jx_io/jx_io_convert.h"
 #include "jx_io/jx_io_name.h"
@@ -89,6 +91,9 @@ int jx3_read_split_data_file(const std::string& File_Name, int Message_Flag, Spl
   // Open.
   if (int err = jx_io_check_input_data_file(File_Name, data_file_name, compression_suffix, 366))
     return err;
+  if (int err = jx_check_input_regular(
+          compression_suffix.empty() ? data_file_name.c_str() : File_Name.c_str(), 366))
+    return err;
   FILE* f = jx_fopen(data_file_name.c_str(), "r");
   if (!f) {
     jx_error_message("*** ERROR 366 : error opening SPLIT data file ***");
@@ -150,8 +155,9 @@ int jx3_read_split_data_file(const std::string& File_Name, int Message_Flag, Spl
 
 int jx3_write_split_data_file(const std::string& File_Name, int Message_Flag,
                               const SplitData& s) {
-  const int count = s.Number_of_Split_Faces;
-  if (count <= 0) return 0;
+  // A count of 0 writes a file of no entries, so that an older file of the
+  // name never stands for this conversion's result.
+  const int count = std::max(s.Number_of_Split_Faces, 0);
 
   // Name checks.
   int format = 1;
@@ -161,19 +167,20 @@ int jx3_write_split_data_file(const std::string& File_Name, int Message_Flag,
   if (skip) return 0;
 
   const int64_t entries = static_cast<int64_t>(count) + 1;
-  if (s.Split_Int_1.size() < entries || s.Split_Int_2.size() < entries ||
-      s.Split_Int_9.size() < entries) {
+  if (count > 0 && (s.Split_Int_1.size() < entries || s.Split_Int_2.size() < entries ||
+                    s.Split_Int_9.size() < entries)) {
     jx_error_message("*** ERROR 347 : error writing SPLIT data file ***");
     return 347;
   }
 
-  // Open, keeping a copy of the file it replaces.
-  if (int err = jx_io_backup_output_file(data_file_name, 346)) return err;
-  FILE* f = jx_fopen(data_file_name.c_str(), "w");
-  if (!f) {
+  // Open a temporary file beside the output.
+  JxOutput* output = nullptr;
+  if (jx_output_begin(data_file_name.c_str(), 0, &output) != 0) {
     jx_error_message("*** ERROR 346 : error opening SPLIT data file ***");
+    jx_output_say_why();
     return 346;
   }
+  FILE* f = jx_output_stream(output);
 
   if (Message_Flag > 0) {
     jx_message(" ");
@@ -187,6 +194,7 @@ int jx3_write_split_data_file(const std::string& File_Name, int Message_Flag,
   // Count and entries.
   bool ok = true;
   int e[kEntryInts];
+  errno = 0;
   if (format == 1) {
     JxTextWriter out(f);
     out.put_int(count);
@@ -211,11 +219,23 @@ int jx3_write_split_data_file(const std::string& File_Name, int Message_Flag,
     }
   }
 
-  // A full disk often shows only when the buffers are flushed at close.
-  if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
-  if (jx_fclose(f) != 0) ok = false;
+  // Close and put in place, keeping the old file as the backup; a full disk
+  // often shows only when the buffers are flushed.
   if (!ok) {
+    const int errnum = errno;  // the reason of the failed write
+    jx_output_abort(output);
     jx_error_message("*** ERROR 347 : error writing SPLIT data file ***");
+    if (errnum != 0) jx_say_why(data_file_name.c_str(), errnum);
+    return 347;
+  }
+  if (jx_output_commit(output, 1) != 0) {
+    if (jx_output_backup_failed()) {
+      jx_error_message("*** ERROR 346 : unable to back up existing output file ***");
+      jx_output_say_why();
+      return 346;
+    }
+    jx_error_message("*** ERROR 347 : error writing SPLIT data file ***");
+    jx_output_say_why();
     return 347;
   }
   return 0;

@@ -1,9 +1,11 @@
 // The shared frame of the read and write dispatch (see jx_io_frame.h).
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "jx/jx_file.h"
 #include "jx/jx_message.h"
+#include "jx/jx_output.h"
 #include "jx_io/jx_io_convert.h"
 #include "jx_io/jx_io_frame.h"
 
@@ -84,8 +86,13 @@ int jx_io_frame_unknown_type(const DispatchKind& kind) {
 int jx_io_frame_input_begin(const DispatchFrame& fr) {
   if (is_compressed(fr) && jx_uncompress_file(fr.File_Name.c_str()) != 0)
     return fail_line(*fr.Kind, "unable to uncompress");
-  return jx_io_check_input_data_file(fr.File_Name, fr.Data_File_Name, fr.Parts.Compression_Suffix,
-                                     fr.Kind->Family);
+  if (int err = jx_io_check_input_data_file(fr.File_Name, fr.Data_File_Name,
+                                            fr.Parts.Compression_Suffix, fr.Kind->Family))
+    return err;
+  // A FIFO or device would hang or never end the passes of a reader.
+  if (fr.Tmp_Mode) return 0;
+  return jx_check_input_regular(is_compressed(fr) ? fr.File_Name.c_str() : fr.Data_File_Name.c_str(),
+                                fr.Kind->Family);
 }
 
 int jx_io_frame_read_pass(const DispatchFrame& fr, int open_stream,
@@ -105,19 +112,28 @@ void jx_io_frame_input_end(const DispatchFrame& fr) {
     jx_compress_file(0, fr.Parts.Compression_Suffix.c_str(), fr.Data_File_Name.c_str());
 }
 
-int jx_io_frame_write(const DispatchFrame& fr, int open_stream,
-                      const std::function<int(FILE*)>& write) {
+namespace {
+
+// A stream that lost data: a failed flush or an error flag.  The reason of
+// a failed flush is kept in *errnum (0 when unknown).
+bool stream_failed(FILE* stream, int* errnum) {
+  errno = 0;
+  bool failed = std::fflush(stream) != 0;
+  *errnum = failed ? errno : 0;
+  return std::ferror(stream) != 0 || failed;
+}
+
+// The write of a scratch file (TMP mode) or of a writer that opens its own
+// files: the stream, if any, is the file itself.
+int write_in_place(const DispatchFrame& fr, int open_stream,
+                   const std::function<int(FILE*)>& write) {
   const DispatchKind& kind = *fr.Kind;
-  // Keep a copy of the file about to be replaced.
   if (!fr.Tmp_Mode) {
     if (int err = jx_io_backup_output_file(fr.Data_File_Name, kind.Family)) return err;
   }
-
-  // Open, write, close: the one place an output stream of the dispatch is
-  // opened and closed.
   FILE* stream = nullptr;
   if (open_stream) {
-    stream = jx_fopen(fr.Data_File_Name.c_str(), fr.Tmp_Mode ? "tmp" : "w");
+    stream = jx_fopen(fr.Data_File_Name.c_str(), "tmp");
     if (stream == nullptr) return fail_line(kind, "unable to open output");
   }
   const int writer_result = write(stream);
@@ -133,6 +149,50 @@ int jx_io_frame_write(const DispatchFrame& fr, int open_stream,
     return kind.Family;
   }
   return close_result;
+}
+
+}  // namespace
+
+int jx_io_frame_write(const DispatchFrame& fr, int open_stream,
+                      const std::function<int(FILE*)>& write) {
+  const DispatchKind& kind = *fr.Kind;
+  if (fr.Tmp_Mode || !open_stream) return write_in_place(fr, open_stream, write);
+
+  // Open: a temporary file beside the output (or the device named).
+  JxOutput* out = nullptr;
+  if (jx_output_begin(fr.Data_File_Name.c_str(), 0, &out) != 0) {
+    fail_line(kind, "unable to open output");
+    jx_output_say_why();
+    return kind.Family;
+  }
+
+  // Write; a failed writer leaves the old output as it was.
+  errno = 0;
+  const int writer_result = write(jx_output_stream(out));
+  const int writer_errno = errno;  // the reason of a failed write, if it was the last call
+  if (writer_result > 0) {
+    int errnum = 0;
+    const bool lost =
+        kind.Fail_Close != JX_IO_FAIL_CLOSE_SILENT && stream_failed(jx_output_stream(out), &errnum);
+    if (lost && errnum == 0) errnum = writer_errno;
+    jx_output_abort(out);
+    if (lost || kind.Fail_Close == JX_IO_FAIL_CLOSE_LINE) {
+      fail_line(kind, "error writing output");
+      if (errnum != 0) jx_say_why(fr.Data_File_Name.c_str(), errnum);
+    }
+    return kind.Family;
+  }
+
+  // Close, keep the old file as the backup, and put the new one in place.
+  if (jx_output_commit(out, 1) != 0) {
+    if (jx_output_backup_failed())
+      jx_error_message_f("*** ERROR %i : unable to back up existing output file ***", kind.Family);
+    else
+      fail_line(kind, "error writing output");
+    jx_output_say_why();
+    return kind.Family;
+  }
+  return 0;
 }
 
 void jx_io_frame_output_end(const DispatchFrame& fr) {

@@ -45,8 +45,12 @@ std::string current_dir() {
   }
 }
 
-// Opens and closes a name through the file I/O layer.
+// Opens and closes a name through the file I/O layer.  A FIFO counts as
+// there without being opened (an open would wait for a writer); the reader
+// refuses it afterwards.
 bool can_open(const std::string& name) {
+  struct stat st{};
+  if (::stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) return true;
   FILE* f = jx_fopen(name.c_str(), "r");
   if (!f) return false;
   jx_fclose(f);

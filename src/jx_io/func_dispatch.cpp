@@ -90,7 +90,11 @@ void report_counts(const FuncData& f, int nodes_line, int matrices, int metrics)
 void report_labels(const char* kind, const JxArray<Label21>& labels, int count) {
   if (!labels.present()) return;
   for (int v = 0; v < count; ++v) {
+    // Label bytes come from the file: any byte other than printable ASCII
+    // is shown as "?" (the file keeps it).
     std::string text(labels[v + 1].data(), strnlen(labels[v + 1].data(), 20));
+    for (char& c : text)
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
     jx_message_f("JX_IO    : %s Label %-4i = %s", kind, v, text.c_str());
   }
 }

@@ -166,6 +166,13 @@ int jx_io_check_2d_grid(const Grid2DArrays& g) {
       !holds_if_present(g.Initial_Normal_Spacing, g.Number_of_Nodes) ||
       !holds_if_present(g.BL_Thickness, g.Number_of_Nodes))
     return read_failure("*** ERROR 606 : grid file counts differ between the two passes ***");
+  if (g.Number_of_Nodes > 0) {
+    if (int node = jx_io_first_nonfinite_node(g.Coordinates_2D[1].data(), g.Number_of_Nodes, 2)) {
+      jx_error_message_f("*** ERROR 606 : grid file contains a coordinate that is not finite at node %i ***",
+                         node);
+      return 606;
+    }
+  }
   const int n = g.Number_of_Nodes;
   auto inside = [n](const auto& a, int count) {
     for (int i = 1; i <= count; ++i)

@@ -5,7 +5,9 @@
 // before a failure stay with the caller, who releases them.  Sizes are
 // computed in 64 bits; a negative count or a size that does not fit counts
 // as a failed request.
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "jx/jx_message.h"
 #include "jx_io/jx_io_grid.h"
@@ -196,6 +198,27 @@ int jx_io_malloc_func_labels(FuncData& f) {
   if (err > 0) {
     jx_error_message("*** ERROR 100608 : unable to malloc function label and flag arrays ***");
     return 100608;
+  }
+  return 0;
+}
+
+int jx_io_first_nonfinite_node(const double* xyz, int count, int dim) {
+  // All exponent bits set: infinite or NaN.  Blocks are scanned without a
+  // branch per value; only a block that holds one is looked at again.
+  constexpr uint64_t kExponent = 0x7ff0000000000000ull;
+  constexpr int64_t kBlock = 4096;
+  const int64_t total = static_cast<int64_t>(count) * dim;
+  for (int64_t first = 0; first < total; first += kBlock) {
+    const int64_t last = first + kBlock < total ? first + kBlock : total;
+    uint64_t any = 0;
+    for (int64_t i = first; i < last; ++i) {
+      uint64_t bits;
+      std::memcpy(&bits, xyz + i, sizeof bits);
+      any |= static_cast<uint64_t>((bits & kExponent) == kExponent);
+    }
+    if (any == 0) continue;
+    for (int64_t i = first; i < last; ++i)
+      if (!std::isfinite(xyz[i])) return static_cast<int>(i / dim) + 1;
   }
   return 0;
 }

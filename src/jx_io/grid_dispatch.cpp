@@ -171,6 +171,13 @@ int check_grid(GridArrays& g, int Zero_Based_Allowed, bool* from_one) {
     jx_error_message("*** ERROR 609 : grid file counts differ between the two passes ***");
     return kReadError;
   }
+  if (g.Number_of_Nodes > 0) {
+    if (int node = jx_io_first_nonfinite_node(g.Coordinates[1].data(), g.Number_of_Nodes, 3)) {
+      jx_error_message_f("*** ERROR 609 : grid file contains a coordinate that is not finite at node %i ***",
+                         node);
+      return kReadError;
+    }
+  }
   // Usual case first: one fast scan shows every node number in 1..nodes, so
   // no item has a number at or below 0 and the grid is not numbered from 0.
   if (all_numbers_within(g, 1, g.Number_of_Nodes)) {

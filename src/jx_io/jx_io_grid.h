@@ -130,3 +130,7 @@ int jx_io_malloc_node_arrays(int Spacing_Flag, int Metric_Flag, NodeData3D& n);
 int jx_io_malloc_func_values(FuncData& f);
 // Function labels: 100608.
 int jx_io_malloc_func_labels(FuncData& f);
+
+// The first of count nodes (1-based, dim reals each, starting at node 1 of
+// xyz) with a coordinate that is not finite (NaN or infinite), or 0.
+int jx_io_first_nonfinite_node(const double* xyz, int count, int dim);

@@ -181,12 +181,14 @@ TEST(Convert2DDriver, WriteErrorsFailTheRun) {
   EXPECT_EQ(r.status, 612 & 255);
   EXPECT_EQ(r.err,
             "*** ERROR : error writing 2D UGRID grid file ***\n"
-            "*** ERROR 612 : error writing output grid file ***\n");
+            "*** ERROR 612 : error writing output grid file ***\n"
+            "*** full.ugrid: No space left on device ***\n");
   r = jxt::run_jx({"-2", "m.mnode2d", "full.snode2d"}, dir.path());
   EXPECT_EQ(r.status, 613 & 255);
   EXPECT_EQ(r.err,
             "*** ERROR : error writing 2D SNODE source node data file ***\n"
-            "*** ERROR 613 : error writing output 2D node data file ***\n");
+            "*** ERROR 613 : error writing output 2D node data file ***\n"
+            "*** full.snode2d: No space left on device ***\n");
 }
 
 // Malformed inputs end with the family number and never crash.

@@ -203,7 +203,8 @@ TEST(ConvertCli, OutputErrorsFailWith615) {
     RunResult r = jxt::run_jx({"a.ugrid", out}, d.path());
     EXPECT_EQ(r.status, exit_of(615)) << out;
     EXPECT_EQ(jxt::lines(r.err),
-              std::vector<std::string>{"*** ERROR 615 : error writing output grid file ***"})
+              std::vector<std::string>({"*** ERROR 615 : error writing output grid file ***",
+                                        "*** " + std::string(out) + ": No space left on device ***"}))
         << out;
     EXPECT_NE(r.out.find("JX_IO    : OUTPUT GRID"), std::string::npos);
     EXPECT_EQ(r.out.find("Int. Faces"), std::string::npos);
@@ -212,7 +213,8 @@ TEST(ConvertCli, OutputErrorsFailWith615) {
   RunResult r = jxt::run_jx({"a.ugrid", "no_such_dir/b.ugrid"}, d.path());
   EXPECT_EQ(r.status, exit_of(615));
   EXPECT_EQ(jxt::lines(r.err),
-            std::vector<std::string>{"*** ERROR 615 : unable to open output grid file ***"});
+            std::vector<std::string>({"*** ERROR 615 : unable to open output grid file ***",
+                                      "*** no_such_dir/b.ugrid: No such file or directory ***"}));
 }
 
 TEST(ConvertCli, UnbuiltTypesAreUnknownGridTypes) {

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/test_support.h"
@@ -103,7 +104,8 @@ TEST(ConvertFunc, ErrorsAndExitStatuses) {
       {{"a.sfunc", "b.ugrid"}, 605 & 255,
        "*** ERROR 605 : if input is a function file then output must be also ***\n"},
       {{"a.sfunc", "/nonexistent_dir/b.sfunc"}, 614 & 255,
-       "*** ERROR 614 : unable to open output function file ***\n"},
+       "*** ERROR 614 : unable to open output function file ***\n"
+       "*** /nonexistent_dir/b.sfunc: No such file or directory ***\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -122,6 +124,76 @@ TEST(ConvertFunc, FullDiskFails) {
   jxt::RunResult r = jxt::run_jx({"a.sfunc", "full.sfunc"}, dir.path());
   EXPECT_EQ(r.status, 614 & 255);
   EXPECT_NE(r.err.find("*** ERROR"), std::string::npos) << r.err;
+}
+
+// Binary labels that are not one printable word: each reads, converts to
+// ASCII and reads back; the terminal shows control bytes as "?", the file
+// keeps the label as cut at its first white-space byte, and a label left
+// empty is written as the default word Func-<number>.
+TEST(ConvertFunc, BinaryLabelsThatAreNotOneWord) {
+  struct Case {
+    const char* name;
+    std::string label;  // the 21 bytes hold this, then zero bytes
+    std::string shown;  // on the terminal after reading
+    std::string ascii;  // label line of the ASCII file
+  } cases[] = {
+      {"empty", "", "", "Func-0"},
+      {"leading blank", " lead", "", "Func-0"},
+      {"tab", "ab\tcd", "ab", "ab"},
+      {"newline", "ab\ncd", "ab", "ab"},
+      {"escape bytes", "a\x1b[31mb", "a?[31mb", "a\x1b[31mb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    jxt::TempDir dir;
+    std::string bytes;
+    auto i4 = [&bytes](int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    for (int v : {1, 1, 0, 0, 0}) i4(v);
+    std::string label = c.label;
+    label.resize(21, '\0');
+    bytes += label;
+    const double value = 2.5;
+    bytes.append(reinterpret_cast<const char*>(&value), 8);
+    jxt::write_file(dir.file("a.lb8.sfunc"), bytes);
+
+    jxt::RunResult r = jxt::run_jx({"a.lb8.sfunc", "b.sfunc"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("JX_IO    : Scalar Label 0    = " + c.shown + "\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(jxt::read_file(dir.file("b.sfunc")), "1 1 0 0 0\n" + c.ascii + "\n 2.5\n");
+
+    r = jxt::run_jx({"b.sfunc", "c.lb8.sfunc"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = jxt::run_jx({"c.lb8.sfunc", "d.sfunc"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(jxt::read_file(dir.file("d.sfunc")), jxt::read_file(dir.file("b.sfunc")));
+  }
+}
+
+// A field of 0 nodes: FORTRAN files hold an empty record per variable.
+TEST(ConvertFunc, ZeroNodesInFortranFiles) {
+  jxt::TempDir dir;
+  const std::string text = "0 1 1 0 0\ns\nv\n";
+  jxt::write_file(dir.file("a.sfunc"), text);
+  jxt::RunResult r = jxt::run_jx({"a.sfunc", "b.lr8.sfunc"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string want;
+  auto i4 = [&want](int32_t v) { want.append(reinterpret_cast<const char*>(&v), 4); };
+  i4(20);
+  for (int v : {0, 1, 1, 0, 0}) i4(v);
+  i4(20);
+  for (const char* l : {"s", "v"}) {
+    std::string label = l;
+    label.resize(21, '\0');
+    i4(21);
+    want += label;
+    i4(21);
+  }
+  for (int v : {0, 0, 0, 0}) i4(v);  // two empty value records
+  EXPECT_EQ(jxt::read_file(dir.file("b.lr8.sfunc")), want);
+  r = jxt::run_jx({"b.lr8.sfunc", "c.sfunc"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(jxt::read_file(dir.file("c.sfunc")), text);
 }
 
 }  // namespace

@@ -100,14 +100,22 @@ TEST(ConvertSplit, CompressedOutputName) {
   EXPECT_EQ(jxt::read_file(d.file("c.split")), src);
 }
 
-// Zero entries read fine and write no file.
+// Zero entries read fine and write a file of count 0, which replaces an
+// older output of the name (kept as its backup).
 TEST(ConvertSplit, ZeroEntries) {
   jxt::TempDir d;
   jxt::write_file(d.file("z.split"), "0\n");
+  const std::string older = binary({1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, true);
+  jxt::write_file(d.file("o.b8.split"), older);
   jxt::RunResult r = jxt::run_jx({"z.split", "o.b8.split"}, d.path());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, report("INPUT", "z.split", 0));
-  EXPECT_FALSE(jxt::file_exists(d.file("o.b8.split")));
+  EXPECT_EQ(r.out, report("INPUT", "z.split", 0) + report("OUTPUT", "o.b8.split", 0));
+  EXPECT_EQ(jxt::read_file(d.file("o.b8.split")), binary({0}, true));
+  EXPECT_EQ(jxt::read_file(d.file("o.b8.split.bak")), older);
+  // And back to ASCII.
+  r = jxt::run_jx({"o.b8.split", "z2.split"}, d.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(jxt::read_file(d.file("z2.split")), "0\n");
 }
 
 TEST(ConvertSplit, Failures) {
@@ -156,5 +164,7 @@ TEST(ConvertSplit, OutputCannotBeOpened) {
   jxt::write_file(d.file("a.split"), jxt::read_file(jxt::data_path("split/block.split")));
   jxt::RunResult r = jxt::run_jx({"a.split", "no/such/dir/b.split"}, d.path());
   EXPECT_EQ(r.status, jx_exit_status(346));
-  EXPECT_EQ(r.err, "*** ERROR 346 : error opening SPLIT data file ***\n");
+  EXPECT_EQ(r.err,
+            "*** ERROR 346 : error opening SPLIT data file ***\n"
+            "*** no/such/dir/b.split: No such file or directory ***\n");
 }

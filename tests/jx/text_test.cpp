@@ -72,7 +72,7 @@ TEST(Text, ParseDoubleMatchesScanfLf) {
   std::uniform_int_distribution<uint64_t> bits;
   std::vector<std::string> tokens = {"0", "-0", "+1.5", "1e10", "1E-10", "-3.25e+2", ".5", "5.",
                                      "0x1p3", "inf", "-Infinity", "1e-320", "4.9e-324",
-                                     "1.7976931348623157e308", "1e400", "0.1", "007"};
+                                     "1.7976931348623157e308", "1e-400", "0.1", "007"};
   for (int i = 0; i < 100000; ++i) {
     uint64_t b = bits(rng);
     double v;
@@ -89,6 +89,12 @@ TEST(Text, ParseDoubleMatchesScanfLf) {
     ASSERT_EQ(std::memcmp(&got, &want, 8), 0) << t;
   }
   for (const char* t : {"", "x", "1.0e", "1..0", "+-1", "1,0", "e5", "--1"}) {
+    double got = 0;
+    EXPECT_FALSE(jx_parse_double(t, got)) << t;
+  }
+  // Beyond the largest double: out of range, a failed read (scanf would
+  // give an infinity).
+  for (const char* t : {"1e400", "-1e999", "+1e309", "1.7976931348623159e308", "0x1p1024"}) {
     double got = 0;
     EXPECT_FALSE(jx_parse_double(t, got)) << t;
   }
@@ -255,8 +261,10 @@ TEST(Text, ReaderMatchesScanfTokenByToken) {
       // strtod / strtoll with base 0 are the conversions of "%lf" / "%lli".
       char* end = nullptr;
       if (real) {
+        errno = 0;
         want_real = std::strtod(t.c_str(), &end);
-        if (end == t.c_str() + t.size() && !t.empty()) want_status = 1;
+        const bool overflow = errno == ERANGE && std::isinf(want_real);
+        if (end == t.c_str() + t.size() && !t.empty() && !overflow) want_status = 1;
       } else {
         errno = 0;
         want_int = std::strtoll(t.c_str(), &end, 0);

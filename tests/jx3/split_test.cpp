@@ -185,12 +185,16 @@ TEST(SplitFileRead, ZeroEntries) {
   }
 }
 
-TEST(SplitFileWrite, ZeroEntriesMakeNoFile) {
+TEST(SplitFileWrite, ZeroEntriesWriteTheCountOnly) {
   jxt::TempDir dir;
   SplitData s;
+  jxt::write_file(dir.file("z.split"), "1\n1 2 3 4 5 6 7 8 9 10 11\n");
   Outcome w = write_split(dir.file("z.split"), s);
   EXPECT_EQ(w.result, 0);
-  EXPECT_FALSE(jxt::file_exists(dir.file("z.split")));
+  EXPECT_EQ(jxt::read_file(dir.file("z.split")), "0\n");
+  w = write_split(dir.file("z.lb8.split"), s);
+  EXPECT_EQ(w.result, 0);
+  EXPECT_EQ(jxt::read_file(dir.file("z.lb8.split")), std::string(4, '\0'));
 }
 
 // A compression suffix is set aside: the data file is the name without it.
@@ -240,7 +244,8 @@ TEST(SplitFileWrite, OpenAndWriteFailures) {
   jxt::TempDir dir;
   Outcome w = write_split(dir.file("missing/a.split"), make_entries(1));
   EXPECT_EQ(w.result, 346);
-  EXPECT_EQ(w.err, "*** ERROR 346 : error opening SPLIT data file ***\n");
+  EXPECT_EQ(w.err, "*** ERROR 346 : error opening SPLIT data file ***\n*** " +
+                       dir.file("missing/a.split") + ": No such file or directory ***\n");
 
   // A full disk: every layout reports it.
   if (!jxt::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -248,7 +253,8 @@ TEST(SplitFileWrite, OpenAndWriteFailures) {
     ASSERT_EQ(symlink("/dev/full", dir.file(name).c_str()), 0);
     w = write_split(dir.file(name), make_entries(100));
     EXPECT_EQ(w.result, 347) << name;
-    EXPECT_EQ(w.err, "*** ERROR 347 : error writing SPLIT data file ***\n");
+    EXPECT_EQ(w.err, "*** ERROR 347 : error writing SPLIT data file ***\n*** " + dir.file(name) +
+                         ": No space left on device ***\n");
   }
 }
 

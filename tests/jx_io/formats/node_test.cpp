@@ -240,14 +240,19 @@ TEST(NodeDispatch, Errors) {
   jxt::write_file(dir.file("s.snode"), "0 0 0 1\n");
   NodeData3D s;
   ASSERT_EQ(capture([&] { return jx_io_read_node_data_file(dir.file("s.snode"), 0, s); }).result, 0);
+  // Refused without touching an existing output or its backup.
+  jxt::write_file(dir.file("m.mnode"), "older output");
   r = capture([&] { return jx_io_write_node_data_file(dir.file("m.mnode"), 0, s); });
   EXPECT_EQ(r.result, 616);
   EXPECT_EQ(r.err,
             "*** ERROR : MNODE metric source node data file must have input metric data ***\n");
+  EXPECT_EQ(jxt::read_file(dir.file("m.mnode")), "older output");
+  EXPECT_FALSE(jxt::file_exists(dir.file("m.mnode.bak")));
 
   r = capture([&] { return jx_io_write_node_data_file(dir.file("no/dir.snode"), 0, s); });
   EXPECT_EQ(r.result, 616);
-  EXPECT_EQ(r.err, "*** ERROR 616 : unable to open output node data file ***\n");
+  EXPECT_EQ(r.err, "*** ERROR 616 : unable to open output node data file ***\n*** " +
+                       dir.file("no/dir.snode") + ": No such file or directory ***\n");
 
   // A full disk.
   if (jxt::file_exists("/dev/full")) {
