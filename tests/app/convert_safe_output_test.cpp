@@ -121,7 +121,7 @@ int finish(Child& c) {
 class SafeOutput : public testing::Test {
  protected:
   void SetUp() override {
-    jxt::write_file(d.file("big.lb8.ugrid"), strip_grid_lb8(400000));
+    jxt::write_file(d.file("big.lb8.ugrid"), strip_grid_lb8(1000000));
     jxt::write_file(d.file("small.ugrid"), jxt::read_file(jxt::data_path("ugrid/mixed.ugrid")));
     // The results each conversion gives on its own.
     ASSERT_EQ(jxt::run_jx({"small.ugrid", "small_ref.ugrid"}, d.path()).status, 0);
@@ -149,7 +149,7 @@ TEST_F(SafeOutput, KilledDuringTheWrite) {
     Child c = start_jx({"big.lb8.ugrid", "out.ugrid"}, d.path());
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(wait_for_text(c, "OUTPUT GRID"));
-    ::usleep(100 * 1000);
+    ::usleep(10 * 1000);
     ::kill(c.pid, sig);
     const int status = finish(c);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the conversion ended before the signal";
