@@ -37,6 +37,8 @@ function(jx_test_module name)
   target_link_libraries(${name}_tests PRIVATE jx_test_support app GTest::gtest_main)
   jx_warnings(${name}_tests)
   add_dependencies(${name}_tests jx_convert)
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+  # Parameterised cases are named by their rows (name generators), not by a
+  # dump of the parameter's bytes.
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS "unit;${name}")
 endfunction()

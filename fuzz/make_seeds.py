@@ -146,10 +146,33 @@ def convert_seeds(out, jx_convert):
                 g.write(prefix + f.read())
 
 
+def compressed_seeds(out):
+    """Seeds of fuzz_compressed: small grids compressed with gzip and bzip2,
+    whole and cut short."""
+    import bz2
+    import gzip
+    data = os.path.join(ROOT, "tests", "data")
+    d = os.path.join(out, "fuzz_compressed")
+    os.makedirs(d, exist_ok=True)
+    n = 0
+    for path in sorted(glob.glob(os.path.join(data, "ugrid", "*.ugrid")))[:4]:
+        with open(path, "rb") as f:
+            body = f.read()
+        if len(body) > 20000:
+            continue
+        # Selectors: 0 g.ugrid.gz, 2 g.ugrid.bz2; the flag byte follows.
+        for sel, packed in ((0, gzip.compress(body, 6, mtime=0)), (2, bz2.compress(body, 9))):
+            for part in (packed, packed[: len(packed) // 2]):
+                with open(os.path.join(d, "seed%03d" % n), "wb") as f:
+                    f.write(bytes([sel, 0]) + part)
+                n += 1
+
+
 def main():
     out = sys.argv[1]
     if len(sys.argv) > 2:
         convert_seeds(out, sys.argv[2])
+    compressed_seeds(out)
     data = os.path.join(ROOT, "tests", "data")
     for target, rows in SEEDS.items():
         d = os.path.join(out, target)

@@ -4,6 +4,7 @@
 #include <bzlib.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -12,11 +13,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <new>
 
 #include "jx/jx_env.h"
+#include "jx/jx_file.h"
+#include "jx/jx_message.h"
 
 #ifdef JX_HAVE_ISAL
 #include <isa-l/igzip_lib.h>
@@ -509,21 +511,76 @@ FILE* jx_compress_stream_open(int kind, FILE* sink) {
 }
 
 int jx_decompressed_path(const char* file_name, std::string* path, std::string* reason) {
-  // The copies live as long as the process: their files have no name and
-  // vanish with it.
-  static std::map<std::string, FILE*> copies;
-  auto it = copies.find(file_name);
-  if (it == copies.end()) {
-    FILE* probe = std::fopen(file_name, "rb");
-    if (!probe) {
-      *reason = std::string(file_name) + ": " + std::strerror(errno);
-      return 1;
-    }
-    std::fclose(probe);
+  // The copy of the last file asked for, kept while the same file (same
+  // name, inode, size and time) is asked for again; its file has no name
+  // and vanishes with it or with the process.
+  struct Copy {
+    std::string name;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    struct timespec mtime {};
+    FILE* file = nullptr;
+  };
+  static Copy copy;
+  FILE* probe = std::fopen(file_name, "rb");
+  if (!probe) {
+    *reason = std::string(file_name) + ": " + std::strerror(errno);
+    return 1;
+  }
+  struct stat st {};
+  const bool known = ::fstat(::fileno(probe), &st) == 0;
+  std::fclose(probe);
+  const bool same = known && copy.file && copy.name == file_name && copy.dev == st.st_dev &&
+                    copy.ino == st.st_ino && copy.size == st.st_size &&
+                    copy.mtime.tv_sec == st.st_mtim.tv_sec &&
+                    copy.mtime.tv_nsec == st.st_mtim.tv_nsec;
+  if (!same) {
+    if (copy.file) std::fclose(copy.file);
+    copy = Copy{};
     FILE* f = jx_open_decompressed(file_name, jx_compression_of_name(file_name), reason);
     if (!f) return 2;
-    it = copies.emplace(file_name, f).first;
+    copy.name = file_name;
+    if (known) {
+      copy.dev = st.st_dev;
+      copy.ino = st.st_ino;
+      copy.size = st.st_size;
+      copy.mtime = st.st_mtim;
+    }
+    copy.file = f;
   }
-  *path = "/proc/self/fd/" + std::to_string(::fileno(it->second));
+  *path = "/proc/self/fd/" + std::to_string(::fileno(copy.file));
   return 0;
+}
+
+int jx_resolve_input_data_file(const std::string& File_Name, std::string& Data_File_Name,
+                               int family, const char* noun) {
+  const int kind = jx_compression_of_name(File_Name.c_str());
+  if (kind == JX_COMPRESSION_NONE) return 0;
+  if (jx_uncompress_hook_set()) {
+    if (jx_uncompress_file(File_Name.c_str()) != 0) {
+      jx_error_message_f("*** ERROR %i : unable to uncompress %s ***", family, noun);
+      return family;
+    }
+    return 0;
+  }
+  if (kind == JX_COMPRESSION_Z) {
+    jx_error_message_f("*** ERROR %i : .Z compressed files are not read; decompress %s with "
+                       "gzip -d first ***",
+                       family, File_Name.c_str());
+    return family;
+  }
+  std::string path, reason;
+  const int result = jx_decompressed_path(File_Name.c_str(), &path, &reason);
+  if (result == 0) {
+    Data_File_Name = path;
+    return 0;
+  }
+  if (result == 1) {
+    Data_File_Name = File_Name;
+    return 0;
+  }
+  jx_error_message_f("*** ERROR %i : error reading %s ***", family, noun);
+  jx_error_message_f("*** %s: %s ***", File_Name.c_str(), reason.c_str());
+  return family;
 }

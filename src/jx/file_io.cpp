@@ -442,6 +442,8 @@ void jx_set_compression_commands(const char* uncompress_cmd, const char* compres
   if (compress_cmd) g_compress_cmd = compress_cmd;
 }
 
+bool jx_uncompress_hook_set() { return !g_uncompress_cmd.empty(); }
+
 int jx_uncompress_file(const char* file_name) {
   if (g_uncompress_cmd.empty()) return 0;
   return run_hook(g_uncompress_cmd, file_name);

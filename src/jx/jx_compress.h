@@ -33,9 +33,11 @@ FILE* jx_open_decompressed(const char* file_name, int kind, std::string* reason,
                            size_t memory_limit = 0);
 
 // The path through which the uncompressed contents of a compressed file
-// are read ("/proc/self/fd/<n>" of the decompressed copy), made once per
-// file name and process, so every pass of a reader, and every reader that
-// opens files by path, reads the same copy.  Returns 0, or 1 when the file
+// are read ("/proc/self/fd/<n>" of the decompressed copy), made once while
+// the same file is asked for again, so every pass of a reader, and every
+// reader that opens files by path, reads the same copy.  Only the copy of
+// the last file asked for is kept: asking for another file ends the path
+// given before.  Returns 0, or 1 when the file
 // cannot be opened and 2 when it cannot be decompressed, with the reason.
 int jx_decompressed_path(const char* file_name, std::string* path, std::string* reason);
 
@@ -47,3 +49,14 @@ FILE* jx_compress_stream_open(int kind, FILE* sink);
 
 // Name of the gzip implementation built in ("isa-l" or "zlib").
 const char* jx_gzip_library();
+
+// The file a reader opens for an input name with a compression suffix
+// (".gz", ".bz2", ".Z"): on return Data_File_Name is the path of the
+// decompressed copy.  With an uncompress hook command set, the hook runs
+// instead and Data_File_Name (the name without its suffix) is left as it
+// is.  A name that cannot be opened leaves Data_File_Name as the name
+// itself, so the reader's own open fails with its own line.  Damaged data
+// prints "*** ERROR <family> : error reading <noun> ***" and a line with
+// the reason; ".Z" is refused with a line naming gzip.  Returns 0 or family.
+int jx_resolve_input_data_file(const std::string& File_Name, std::string& Data_File_Name,
+                               int family, const char* noun);

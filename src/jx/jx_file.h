@@ -65,5 +65,8 @@ int jx_check_32bit_int(const char* file_name);
 // runs.
 int jx_uncompress_file(const char* file_name);
 int jx_compress_file(int flag, const char* compression_suffix, const char* data_file_name);
+// Whether an uncompress command is set (the compressed names are then left
+// to the hooks instead of being read in process).
+bool jx_uncompress_hook_set();
 // Test access to the hook commands (null leaves a command unchanged).
 void jx_set_compression_commands(const char* uncompress_cmd, const char* compress_cmd);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "jx/jx_compress.h"
 #include "jx/jx.h"
 #include "jx/jx_output.h"
 #include "jx/jx_text.h"
@@ -89,11 +90,17 @@ int jx3_read_split_data_file(const std::string& File_Name, int Message_Flag, Spl
   }
 
   // Open.
-  if (int err = jx_io_check_input_data_file(File_Name, data_file_name, compression_suffix, 366))
-    return err;
   if (int err = jx_check_input_regular(
           compression_suffix.empty() ? data_file_name.c_str() : File_Name.c_str(), 366))
     return err;
+  if (!compression_suffix.empty()) {
+    const bool hook = jx_uncompress_hook_set();
+    if (int err = jx_resolve_input_data_file(File_Name, data_file_name, 367, "SPLIT data file"))
+      return err;
+    if (hook)
+      if (int err = jx_io_check_input_data_file(File_Name, data_file_name, compression_suffix, 366))
+        return err;
+  }
   FILE* f = jx_fopen(data_file_name.c_str(), "r");
   if (!f) {
     jx_error_message("*** ERROR 366 : error opening SPLIT data file ***");

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "jx/jx_compress.h"
 #include "jx/jx_file.h"
 #include "jx/jx_message.h"
 #include "jx/jx_output.h"
@@ -83,16 +84,21 @@ int jx_io_frame_unknown_type(const DispatchKind& kind) {
   return kind.Family;
 }
 
-int jx_io_frame_input_begin(const DispatchFrame& fr) {
-  if (is_compressed(fr) && jx_uncompress_file(fr.File_Name.c_str()) != 0)
-    return fail_line(*fr.Kind, "unable to uncompress");
-  if (int err = jx_io_check_input_data_file(fr.File_Name, fr.Data_File_Name,
-                                            fr.Parts.Compression_Suffix, fr.Kind->Family))
-    return err;
+int jx_io_frame_input_begin(DispatchFrame& fr) {
   // A FIFO or device would hang or never end the passes of a reader.
-  if (fr.Tmp_Mode) return 0;
-  return jx_check_input_regular(is_compressed(fr) ? fr.File_Name.c_str() : fr.Data_File_Name.c_str(),
-                                fr.Kind->Family);
+  if (!fr.Tmp_Mode) {
+    if (int err = jx_check_input_regular(
+            is_compressed(fr) ? fr.File_Name.c_str() : fr.Data_File_Name.c_str(), fr.Kind->Family))
+      return err;
+  }
+  if (!is_compressed(fr)) return 0;
+  const bool hook = jx_uncompress_hook_set();
+  if (int err = jx_resolve_input_data_file(fr.File_Name, fr.Data_File_Name, fr.Kind->Family,
+                                           fr.Kind->Noun))
+    return err;
+  if (!hook) return 0;
+  return jx_io_check_input_data_file(fr.File_Name, fr.Data_File_Name, fr.Parts.Compression_Suffix,
+                                     fr.Kind->Family);
 }
 
 int jx_io_frame_read_pass(const DispatchFrame& fr, int open_stream,
@@ -203,7 +209,7 @@ void jx_io_frame_output_end(const DispatchFrame& fr) {
 void jx_io_frame_name_lines(const DispatchFrame& fr, const char* label) {
   if (fr.Message_Flag <= 0) return;
   jx_message_f("JX_IO    : %s= %s", label, fr.File_Name.c_str());
-  jx_io_report_data_file_name(fr.Data_File_Name, fr.Parts.Compression_Suffix);
+  jx_io_report_data_file_name(fr.Parts.data_file_name(), fr.Parts.Compression_Suffix);
 }
 
 void jx_io_frame_end_lines(const DispatchFrame& fr) {
@@ -234,6 +240,13 @@ int jx_io_dispatch_has(int Type_Code, JxFileType Type_ID, int output) {
 
 int jx_io_refuse_unbuilt_type(const FileNameParts& parts, int output) {
   const DispatchKind* kind = jx_io_dispatch_kind(parts.Type_Code, output);
+  if (output && parts.Compression_Suffix == ".Z") {
+    const int family = kind ? kind->Family : JX_IO_ERR_GRID_WRITE;
+    jx_error_message_f("*** ERROR %i : .Z compressed output is not written (an obsolete format); "
+                       "use .gz or .bz2 ***",
+                       family);
+    return family;
+  }
   if (kind == nullptr || jx_io_dispatch_has(parts.Type_Code, parts.Type_ID, output) != 0) return 0;
   return jx_io_frame_unknown_type(*kind);
 }

@@ -80,9 +80,10 @@ void jx_io_frame_header(const DispatchFrame& fr);
 // the family.
 int jx_io_frame_unknown_type(const DispatchKind& kind);
 
-// Input side: the uncompress hook (names with a compression suffix) and the
-// check that the data file is there.
-int jx_io_frame_input_begin(const DispatchFrame& fr);
+// Input side: for a name with a compression suffix, Data_File_Name becomes
+// the decompressed copy the passes read (or, with an uncompress hook command
+// set, the hook runs and the data file must be there).
+int jx_io_frame_input_begin(DispatchFrame& fr);
 
 // One read pass: opens the data file (unless open_stream is 0: the reader
 // opens its own files and is given null), runs read and closes the stream.
@@ -114,7 +115,8 @@ void jx_io_frame_end_lines(const DispatchFrame& fr);
 // registry lists for its direction but whose dispatch table has no reader
 // (output 0) or writer (output 1) prints the dispatch's own "unknown input
 // ... type" / "unknown output ... type" line and returns its family.  Names
-// of kinds without a table (SPLIT) pass.  Returns 0 or the family.
+// of kinds without a table (SPLIT) pass.  An output name ending in ".Z"
+// is refused too (that format is not written).  Returns 0 or the family.
 int jx_io_refuse_unbuilt_type(const FileNameParts& parts, int output);
 
 // Whether the dispatch tables hold a reader (output 0) or writer (output 1)

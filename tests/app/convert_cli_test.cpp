@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "***"},
         KindCase{"a.tmp.b8.ugrid", "b.ugrid", 617,
                  "*** ERROR 617 : TMP file mode is not available for command-line conversion "
-                 "***"}));
+                 "***"}),
+    [](const testing::TestParamInfo<KindCase>& i) { return jxt::case_name(std::string(i.param.input) + "_to_" + i.param.output) + "_" + std::to_string(i.index); });
 
 TEST(ConvertCli, TmpRefusalNamesTheFile) {
   TempDir d;

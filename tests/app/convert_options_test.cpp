@@ -157,7 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
         RemoveIdsCase{{"-rm_ids", "99,"}, {5, 2, 7, 3}, {11, 12, 13, 14}, 8},
         RemoveIdsCase{{"-rm_ids", "5,2,7,3"}, {}, {}, 0},
         // Removal by ID, then by kind.
-        RemoveIdsCase{{"-rm_ids", "3,", "-rm_tria"}, {7}, {13}, 4}));
+        RemoveIdsCase{{"-rm_ids", "3,", "-rm_tria"}, {7}, {13}, 4}),
+    [](const testing::TestParamInfo<RemoveIdsCase>& i) {
+      std::string s;
+      for (const std::string& o : i.param.options) s += o + " ";
+      return jxt::case_name(s) + std::to_string(i.index);
+    });
 
 TEST(ConvertOptions, RemovingEveryFaceKeepsTheElementNodes) {
   Converted c = convert_example({"-rm_ids", "1,2,3,4,5,6"});

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "surface_br_idr.txt"},
         // A surface writer: element lines 0, Total Elements the element
         // total, Nodes the nodes written.
-        ReportCase{"mixed_block.ugrid", {"mixed_block.ugrid", "vol.surf"}, "volume_to_surf.txt"}));
+        ReportCase{"mixed_block.ugrid", {"mixed_block.ugrid", "vol.surf"}, "volume_to_surf.txt"}),
+    [](const testing::TestParamInfo<ReportCase>& i) { return jxt::case_name(i.param.golden); });
 
 // With the message switch off nothing at all is printed, not even a CPU
 // time.

@@ -229,6 +229,12 @@ TEST(Compress, OneCopyPerFileReadByPath) {
   ASSERT_EQ(jx_decompressed_path(name.c_str(), &p2, &why), 0) << why;
   EXPECT_EQ(p1, p2);  // decompressed once
   EXPECT_EQ(jxt::read_file(p2), plain);
+  // The same name rewritten is another file: a fresh copy, not the old one.
+  const std::string other = sample_bytes(5000, 12);
+  write_compressed(JX_COMPRESSION_GZIP, other, dir.file("tmp.gz"));
+  ASSERT_EQ(std::rename(dir.file("tmp.gz").c_str(), name.c_str()), 0);
+  ASSERT_EQ(jx_decompressed_path(name.c_str(), &p2, &why), 0) << why;
+  EXPECT_TRUE(jxt::read_file(p2) == other);
   EXPECT_EQ(jx_decompressed_path(dir.file("missing.gz").c_str(), &p1, &why), 1);
   jxt::write_file(dir.file("bad.gz"), "junk");
   EXPECT_EQ(jx_decompressed_path(dir.file("bad.gz").c_str(), &p1, &why), 2);

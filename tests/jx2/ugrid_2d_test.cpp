@@ -264,7 +264,8 @@ TEST_P(UGrid2DBoundaryOnly, KeepsTheFortyBoundaryNodesAndNoFaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, UGrid2DBoundaryOnly,
-                         testing::Values(1, 2, -2, 3, -3, 4, -4, 5, -5));
+                         testing::Values(1, 2, -2, 3, -3, 4, -4, 5, -5),
+    [](const testing::TestParamInfo<int>& i) { return std::string(i.param < 0 ? "l" : "b") + std::to_string(std::abs(i.param)); });
 
 // Boundary-only reading compacts: edges that skip nodes keep only the nodes
 // they use, with their per-node values.

@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SplitFileLayout,
                                          LayoutCase{".lb8", 2}, LayoutCase{".r8", 1},
                                          LayoutCase{".lr8", 2}, LayoutCase{".b4", 1},
                                          LayoutCase{".lb4", 2}, LayoutCase{".r4", 1},
-                                         LayoutCase{".lr4", 2}));
+                                         LayoutCase{".lr4", 2}),
+    [](const testing::TestParamInfo<LayoutCase>& i) { return jxt::case_name(*i.param.format ? i.param.format + 1 : "ascii"); });
 
 // A file written elsewhere, byte by byte, reads as its entries.
 TEST(SplitFileRead, IndependentBigEndianFile) {

@@ -179,7 +179,8 @@ TEST_P(SplitTable, SplitsOrFailsWithItsLines) {
   EXPECT_EQ(p.data_file_name() + p.Compression_Suffix, name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SplitTable, testing::ValuesIn(kSplitRows));
+INSTANTIATE_TEST_SUITE_P(Names, SplitTable, testing::ValuesIn(kSplitRows),
+    [](const testing::TestParamInfo<SplitRow>& i) { return jxt::case_name(std::string(i.param.name) + "_" + std::to_string(i.param.dimension) + "d") + "_" + std::to_string(i.index); });
 
 TEST(SplitFileName, TrailingPointIsDroppedFromTheCallersName) {
   std::string name = "dir/case.b8.ugrid.";

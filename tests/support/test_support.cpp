@@ -98,4 +98,11 @@ std::vector<std::string> lines(const std::string& text) {
 std::string data_path(const std::string& rel) { return std::string(JX_TEST_DATA_DIR) + "/" + rel; }
 std::string source_path(const std::string& rel) { return std::string(JX_SOURCE_DIR) + "/" + rel; }
 
+std::string case_name(const std::string& text) {
+  std::string name;
+  for (char c : text)
+    name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+  return name.empty() ? "empty" : name;
+}
+
 }  // namespace jxt

@@ -43,6 +43,11 @@ bool file_exists(const std::string& path);
 // Splits text into lines (without their line ends).
 std::vector<std::string> lines(const std::string& text);
 
+// A test case name made of text: every byte other than a letter or digit
+// becomes "_", and an empty text "empty" (parameterised tests name their
+// rows with it, so that a failure says which row failed).
+std::string case_name(const std::string& text);
+
 // Path of a file in tests/data and in the source tree.
 std::string data_path(const std::string& rel);
 std::string source_path(const std::string& rel);

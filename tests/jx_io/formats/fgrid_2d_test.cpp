@@ -93,7 +93,8 @@ TEST_P(FGrid2D, ReadsEveryLayout) {
   EXPECT_EQ(b.Coordinates_2D[6][1], g.Coordinates_2D[6][1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLayouts, FGrid2D, testing::Values(1, 2, -2, 3, -3, 4, -4, 5, -5));
+INSTANTIATE_TEST_SUITE_P(AllLayouts, FGrid2D, testing::Values(1, 2, -2, 3, -3, 4, -4, 5, -5),
+    [](const testing::TestParamInfo<int>& i) { return std::string(i.param < 0 ? "l" : "b") + std::to_string(std::abs(i.param)); });
 
 TEST(FGrid2DErrors, TetsAndBadFilesAreRefused) {
   struct Case {
