@@ -15,9 +15,16 @@
 
 #include "jx/jx.h"
 #include "jx3/jx3_ugrid.h"
+#include "support/grid3d_fixture.h"
 #include "support/test_support.h"
 
 namespace {
+
+using g3d::allocate;
+using g3d::elements_of;
+using g3d::kSmallXyz;
+using g3d::make_small;
+using g3d::ReadOptions;
 
 const char kReadError[] = "*** ERROR : error reading UGRID grid file ***";
 const char kHint[] = "wrong format suffix?";
@@ -26,20 +33,10 @@ const char kHint[] = "wrong format suffix?";
 // byte orders (negative little endian).
 const int kAllFormats[] = {1, 2, -2, 3, -3, 4, -4, 5, -5};
 
-int64_t elements_of(const GridArrays& g) {
-  return int64_t{g.Number_of_Vol_Tets} + g.Number_of_Vol_Pents_5 + g.Number_of_Vol_Pents_6 +
-         g.Number_of_Vol_Hexs;
-}
 
 // ---------------------------------------------------------------------------
 // Reading and writing the way the grid dispatch does it.
 
-struct ReadOptions {
-  int bnd = 0;            // -1 boundary only
-  bool surf_id = true;    // Surf_ID requested
-  bool vol_id = true;     // Vol_ID requested
-  bool bnd_data = true;   // boundary data arrays requested (surface files)
-};
 
 struct ReadOutcome {
   int pass1 = -1;
@@ -49,36 +46,6 @@ struct ReadOutcome {
   std::string err;
   bool ok() const { return pass1 == 0 && pass2 == 0; }
 };
-
-void allocate(GridArrays& g, const ReadOptions& o, bool bnd_only) {
-  int err = 0;
-  int64_t faces = int64_t{g.Number_of_Surf_Trias} + g.Number_of_Surf_Quads;
-  g.Coordinates.alloc(&err, g.Number_of_Nodes + 1);
-  g.Surf_Tria_Connectivity.alloc(&err, g.Number_of_Surf_Trias + 1);
-  g.Surf_Quad_Connectivity.alloc(&err, g.Number_of_Surf_Quads + 1);
-  if (o.surf_id) g.Surf_ID.alloc(&err, faces + 1);
-  if (!bnd_only) {
-    g.Vol_Tet_Connectivity.alloc(&err, g.Number_of_Vol_Tets + 1);
-    g.Vol_Pent_5_Connectivity.alloc(&err, g.Number_of_Vol_Pents_5 + 1);
-    g.Vol_Pent_6_Connectivity.alloc(&err, g.Number_of_Vol_Pents_6 + 1);
-    g.Vol_Hex_Connectivity.alloc(&err, g.Number_of_Vol_Hexs + 1);
-    if (o.vol_id && elements_of(g) > 0) {
-      g.Vol_ID.alloc(&err, elements_of(g) + 1);
-      g.Vol_ID.fill(0);
-    }
-  }
-  if (o.bnd_data) {
-    g.Surf_Reconnection_Flag.alloc(&err, faces + 1);
-    g.Surf_Grid_BC_Flag.alloc(&err, faces + 1);
-    g.Initial_Normal_Spacing.alloc(&err, g.Number_of_Nodes + 1);
-    g.BL_Thickness.alloc(&err, g.Number_of_Nodes + 1);
-    g.Surf_Reconnection_Flag.fill(-99);
-    g.Surf_Grid_BC_Flag.fill(-99);
-    g.Initial_Normal_Spacing.fill(-99.0);
-    g.BL_Thickness.fill(-99.0);
-  }
-  ASSERT_EQ(err, 0);
-}
 
 // Error lines are captured into the outcome unless capture is off (the
 // caller then captures around many reads).
@@ -189,53 +156,6 @@ void expect_same_grid(const GridArrays& want, const GridArrays& got, Reals mode,
     expect_same_reals("thickness", want.BL_Thickness, got.BL_Thickness, want.Number_of_Nodes,
                       mode);
   }
-}
-
-// ---------------------------------------------------------------------------
-// A small grid built in code: one element of each kind, values without an
-// exact binary form, a negative surface ID.
-
-const double kSmallXyz[10][3] = {
-    {0, 0, 0},          {0.1, 0.2, 0.3},    {1.0 / 3, 2.0 / 3, 1}, {-2.5e-7, 1e20, 12345678.9},
-    {1, 0, 0},          {0, 1, 0},          {0, 0, 1},             {1, 1, 1},
-    {0.5, 0.25, 0.125}, {3, -1.5, 1e-300}};
-
-void make_small(GridArrays& g, bool volume = true) {
-  int err = 0;
-  g.Number_of_Nodes = 10;
-  g.Number_of_Surf_Trias = 2;
-  g.Number_of_Surf_Quads = 1;
-  g.Coordinates.alloc(&err, 11);
-  for (int i = 0; i < 10; ++i)
-    g.Coordinates[i + 1] = {kSmallXyz[i][0], kSmallXyz[i][1], kSmallXyz[i][2]};
-  g.Surf_Tria_Connectivity.alloc(&err, 3);
-  g.Surf_Tria_Connectivity[1] = {1, 2, 3};
-  g.Surf_Tria_Connectivity[2] = {2, 3, 4};
-  g.Surf_Quad_Connectivity.alloc(&err, 2);
-  g.Surf_Quad_Connectivity[1] = {5, 6, 7, 8};
-  g.Surf_ID.alloc(&err, 4);
-  g.Surf_ID[1] = 2;
-  g.Surf_ID[2] = 5;
-  g.Surf_ID[3] = -3;
-  if (volume) {
-    g.Number_of_Vol_Tets = g.Number_of_Vol_Pents_5 = g.Number_of_Vol_Pents_6 =
-        g.Number_of_Vol_Hexs = 1;
-    g.Number_of_BL_Vol_Tets = 1;
-    g.Vol_Tet_Connectivity.alloc(&err, 2);
-    g.Vol_Tet_Connectivity[1] = {1, 2, 3, 4};
-    g.Vol_Pent_5_Connectivity.alloc(&err, 2);
-    g.Vol_Pent_5_Connectivity[1] = {1, 2, 3, 4, 5};
-    g.Vol_Pent_6_Connectivity.alloc(&err, 2);
-    g.Vol_Pent_6_Connectivity[1] = {1, 2, 3, 4, 5, 6};
-    g.Vol_Hex_Connectivity.alloc(&err, 2);
-    g.Vol_Hex_Connectivity[1] = {3, 4, 5, 6, 7, 8, 9, 10};
-    g.Vol_ID.alloc(&err, 5);
-    g.Vol_ID[1] = 7;
-    g.Vol_ID[2] = 8;
-    g.Vol_ID[3] = 9;
-    g.Vol_ID[4] = 6;
-  }
-  ASSERT_EQ(err, 0);
 }
 
 // The small grid as this system prints it, written out by hand.
