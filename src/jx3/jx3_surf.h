@@ -13,7 +13,6 @@
 
 #include <cstdio>
 
-#include "jx_io/jx_io_dispatch.h"
 #include "jx_io/jx_io_grid.h"
 
 // Reads a SURF file from a stream positioned at its start (the caller
@@ -47,7 +46,3 @@ int jx3_read_surf_grid_file(FILE* file, int pass, GridArrays& g);
 // outside 1..Number_of_Nodes.
 int jx3_write_surf_grid_file(FILE* file, int& Number_of_Written_Nodes, const GridArrays& g);
 
-// Adapters for the 3D grid dispatch table (the dispatch opens and closes the
-// stream).  The written node count is handed on for the report.
-int jx3_surf_read_adapter(const GridReadCall& call, GridArrays& g);
-int jx3_surf_write_adapter(const GridWriteCall& call, const GridArrays& g);

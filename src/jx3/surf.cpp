@@ -229,12 +229,4 @@ int jx3_write_surf_grid_file(FILE* file, int& Number_of_Written_Nodes, const Gri
   return 0;
 }
 
-int jx3_surf_read_adapter(const GridReadCall& call, GridArrays& g) {
-  const int result = jx3_read_surf_grid_file(call.Stream, call.Pass, g);
-  if (result == 0 && call.Pass == 1) *call.File_Number_of_Nodes = g.Number_of_Nodes;
-  return result;
-}
 
-int jx3_surf_write_adapter(const GridWriteCall& call, const GridArrays& g) {
-  return jx3_write_surf_grid_file(call.Stream, *call.Number_of_Nodes_Written, g);
-}

@@ -106,10 +106,21 @@ int write_cgns(const GridWriteCall& c, const GridArrays& g) {
   return jx_io_write_cgns_grid_file(c.Case_Name.c_str(), c.Data_File_Name.c_str(), g);
 }
 
+// SURF.  The written node count is handed on for the report.
+int read_surf(const GridReadCall& c, GridArrays& g) {
+  const int result = jx3_read_surf_grid_file(c.Stream, c.Pass, g);
+  if (result == 0 && c.Pass == 1) *c.File_Number_of_Nodes = g.Number_of_Nodes;
+  return result;
+}
+
+int write_surf(const GridWriteCall& c, const GridArrays& g) {
+  return jx3_write_surf_grid_file(c.Stream, *c.Number_of_Nodes_Written, g);
+}
+
 // Type            own files  reader       writer       counts not written  formats  format error
 const GridFileTypeRow kGridTable[] = {
     {JX_FT_UGRID,   0,        read_ugrid,  write_ugrid, 0,                  0,       nullptr},
-    {JX_FT_SURF,    0,        jx3_surf_read_adapter, jx3_surf_write_adapter,
+    {JX_FT_SURF,    0,        read_surf,   write_surf,
                                                            JX_IO_ZERO_ELEMENTS, 0,       nullptr},
     {JX_FT_FLUENT,  0,        nullptr,     jx_io_fluent_write_adapter,  0,   0,       nullptr},
     {JX_FT_COBALT,  0,        nullptr,     jx_io_cobalt_write_adapter,  0,   0,       nullptr},

@@ -1,5 +1,9 @@
 // Grid records shared by every reader, edit and writer.
 //
+// Layering: the readers and writers (jx2, jx3, jx_io/formats, jx_cpp, cgns,
+// mesh_jx_io) include this header of jx_io only, never a dispatch, driver or app
+// header; the dispatch tables hold the adapters that call them.
+//
 // Conventions:
 //  - counts are int; node numbers are 1-based ints;
 //  - every array holds count + 1 entries, entry 0 is never used;
