@@ -180,12 +180,27 @@ int jx3_write_split_data_file(const std::string& File_Name, int Message_Flag,
     return 347;
   }
 
-  // Open a temporary file beside the output.
+  // Open a temporary file beside the output.  A compressed name is the
+  // file written, through a compressing stream (unless a compress hook
+  // command compresses the data file afterwards).
+  const int packing = compression_suffix.empty() || jx_uncompress_hook_set()
+                          ? JX_COMPRESSION_NONE
+                          : jx_compression_of_name(File_Name.c_str());
+  const std::string& name = packing != JX_COMPRESSION_NONE ? File_Name : data_file_name;
   JxOutput* output = nullptr;
-  if (jx_output_begin(data_file_name.c_str(), 0, &output) != 0) {
+  if (jx_output_begin(name.c_str(), 0, &output) != 0) {
     jx_error_message("*** ERROR 346 : error opening SPLIT data file ***");
     jx_output_say_why();
     return 346;
+  }
+  if (packing != JX_COMPRESSION_NONE) {
+    FILE* packer = jx_compress_stream_open(packing, jx_output_file_stream(output));
+    if (packer == nullptr) {
+      jx_output_abort(output);
+      jx_error_message("*** ERROR 346 : error opening SPLIT data file ***");
+      return 346;
+    }
+    jx_output_set_stream(output, packer);
   }
   FILE* f = jx_output_stream(output);
 
@@ -232,7 +247,7 @@ int jx3_write_split_data_file(const std::string& File_Name, int Message_Flag,
     const int errnum = errno;  // the reason of the failed write
     jx_output_abort(output);
     jx_error_message("*** ERROR 347 : error writing SPLIT data file ***");
-    if (errnum != 0) jx_say_why(data_file_name.c_str(), errnum);
+    if (errnum != 0) jx_say_why(name.c_str(), errnum);
     return 347;
   }
   if (jx_output_commit(output, 1) != 0) {

@@ -14,6 +14,14 @@ namespace {
 
 bool is_compressed(const DispatchFrame& fr) { return !fr.Parts.Compression_Suffix.empty(); }
 
+// A compressed output written in process: the file named is written
+// through a compressing stream (with a compress hook command set, the hook
+// compresses the data file instead, after it is written).
+bool compressed_in_process(const DispatchFrame& fr) {
+  return is_compressed(fr) && !jx_uncompress_hook_set() &&
+         jx_compression_of_name(fr.File_Name.c_str()) != JX_COMPRESSION_Z;
+}
+
 int fail_line(const DispatchKind& kind, const char* what) {
   jx_error_message_f("*** ERROR %i : %s %s ***", kind.Family, what, kind.Noun);
   return kind.Family;
@@ -164,12 +172,24 @@ int jx_io_frame_write(const DispatchFrame& fr, int open_stream,
   const DispatchKind& kind = *fr.Kind;
   if (fr.Tmp_Mode || !open_stream) return write_in_place(fr, open_stream, write);
 
-  // Open: a temporary file beside the output (or the device named).
+  // Open: a temporary file beside the output (or the device named).  A
+  // compressed name is the file written, through a compressing stream.
+  const bool zipped = compressed_in_process(fr);
+  const std::string& name = zipped ? fr.File_Name : fr.Data_File_Name;
   JxOutput* out = nullptr;
-  if (jx_output_begin(fr.Data_File_Name.c_str(), 0, &out) != 0) {
+  if (jx_output_begin(name.c_str(), 0, &out) != 0) {
     fail_line(kind, "unable to open output");
     jx_output_say_why();
     return kind.Family;
+  }
+  if (zipped) {
+    FILE* packer =
+        jx_compress_stream_open(jx_compression_of_name(name.c_str()), jx_output_file_stream(out));
+    if (packer == nullptr) {
+      jx_output_abort(out);
+      return fail_line(kind, "unable to open output");
+    }
+    jx_output_set_stream(out, packer);
   }
 
   // Write; a failed writer leaves the old output as it was.
@@ -184,7 +204,7 @@ int jx_io_frame_write(const DispatchFrame& fr, int open_stream,
     jx_output_abort(out);
     if (lost || kind.Fail_Close == JX_IO_FAIL_CLOSE_LINE) {
       fail_line(kind, "error writing output");
-      if (errnum != 0) jx_say_why(fr.Data_File_Name.c_str(), errnum);
+      if (errnum != 0) jx_say_why(name.c_str(), errnum);
     }
     return kind.Family;
   }

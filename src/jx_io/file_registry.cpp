@@ -271,9 +271,15 @@ const FileModeEntry kModeRows[] = {
 
 const FileCompressionEntry kCompressionRows[] = {
     {"", "No file compression.", ""},
-    {".bz2", "BZIP2 file compression.", ""},
-    {".gz", "GZIP file compression.", ""},
-    {".Z", "COMPRESS file compression.", ""},
+    {".bz2", "BZIP2 file compression.",
+     "Read and written in process. Types whose files are read or written by name (CGNS, "
+     "MESH/MESHB/SOL, OpenFOAM, CFD++, TetGen) refuse it."},
+    {".gz", "GZIP file compression.",
+     "Read and written in process; files of several members (pigz, cat) are read whole. Types "
+     "whose files are read or written by name (CGNS, MESH/MESHB/SOL, OpenFOAM, CFD++, TetGen) "
+     "refuse it."},
+    {".Z", "COMPRESS file compression.",
+     "Not read or written: decompress such files with gzip -d first."},
 };
 
 // Read (bit 1) and write (bit 2) availability of a slot kind.

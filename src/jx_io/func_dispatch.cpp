@@ -102,7 +102,9 @@ void report_labels(const char* kind, const JxArray<Label21>& labels, int count) 
 }  // namespace
 
 int jx_io_func_table_has(JxFileType Type_ID, int output) {
-  return func_row(Type_ID, output) != nullptr ? 1 : 0;
+  const FuncFileTypeRow* row = func_row(Type_ID, output);
+  if (row == nullptr) return 0;
+  return row->Opens_Own_Files ? 2 : 1;
 }
 
 int jx_io_read_func_file(const std::string& File_Name, int msg, int dimension, FuncData& f) {

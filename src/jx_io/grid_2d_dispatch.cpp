@@ -150,7 +150,9 @@ int after_first_pass(const DispatchFrame& fr, bool bnd_only, int bnd_node_value,
 }  // namespace
 
 int jx_io_grid_2d_table_has(JxFileType Type_ID, int output) {
-  return grid_2d_row(Type_ID, output) != nullptr ? 1 : 0;
+  const Grid2DFileTypeRow* row = grid_2d_row(Type_ID, output);
+  if (row == nullptr) return 0;
+  return row->Opens_Own_Files ? 2 : 1;
 }
 
 int jx_io_check_2d_grid(const Grid2DArrays& g) {

@@ -430,5 +430,6 @@ int jx_io_write_grid_file(std::string File_Name, int Message_Flag, const GridArr
 
 int jx_io_grid_table_has(JxFileType Type_ID, int output) {
   const GridFileTypeRow* row = jx_io_grid_file_type_row(Type_ID);
-  return row != nullptr && (output ? row->Write != nullptr : row->Read != nullptr) ? 1 : 0;
+  if (row == nullptr || (output ? row->Write == nullptr : row->Read == nullptr)) return 0;
+  return row->Opens_Own_Files ? 2 : 1;
 }

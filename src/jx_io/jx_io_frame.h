@@ -116,7 +116,10 @@ void jx_io_frame_end_lines(const DispatchFrame& fr);
 // (output 0) or writer (output 1) prints the dispatch's own "unknown input
 // ... type" / "unknown output ... type" line and returns its family.  Names
 // of kinds without a table (SPLIT) pass.  An output name ending in ".Z"
-// is refused too (that format is not written).  Returns 0 or the family.
+// is refused too (that format is not written), and so is a ".gz" or ".bz2"
+// name, either way, of a type whose adapters open their own files (the
+// compression is done on the streams the dispatch opens).  Returns 0 or the
+// family.
 int jx_io_refuse_unbuilt_type(const FileNameParts& parts, int output);
 
 // Whether the dispatch tables hold a reader (output 0) or writer (output 1)
@@ -124,7 +127,8 @@ int jx_io_refuse_unbuilt_type(const FileNameParts& parts, int output);
 int jx_io_dispatch_has(int Type_Code, JxFileType Type_ID, int output);
 
 // The tables behind jx_io_dispatch_has, one per dispatch: 1 when the table
-// has a row for Type_ID with a reader (output 0) or writer (output 1).
+// has a row for Type_ID with a reader (output 0) or writer (output 1), 2
+// when that row's adapters open their own files by name.
 int jx_io_grid_table_has(JxFileType Type_ID, int output);
 int jx_io_grid_2d_table_has(JxFileType Type_ID, int output);
 int jx_io_node_table_has(JxFileType Type_ID, int output);

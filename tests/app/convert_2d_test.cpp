@@ -149,25 +149,26 @@ TEST(Convert2DDriver, CaseNameAtSignTakesTheInputCaseName) {
   EXPECT_TRUE(jxt::file_exists(dir.file("sq.lb8.ugrid")));
 }
 
-// A compressed name whose data file is missing is refused; the data file is
-// what is written and backed up.
-TEST(Convert2DDriver, CompressedNamesUseTheDataFile) {
+// A damaged compressed input is refused; a compressed output name is
+// written compressed, and the file replaced is the one named.
+TEST(Convert2DDriver, CompressedNamesAreReadAndWritten) {
   jxt::TempDir dir;
   jxt::write_file(dir.file("sq.ugrid.gz"), "not really compressed");
   jxt::RunResult r = jxt::run_jx({"-2", "sq.ugrid.gz", "out.ugrid"}, dir.path());
   EXPECT_EQ(r.status, 606 & 255);
-  EXPECT_EQ(r.err,
-            "*** ERROR 606 : compressed input files are not supported; uncompress sq.ugrid.gz "
-            "first ***\n");
+  std::vector<std::string> err = jxt::lines(r.err);
+  ASSERT_EQ(err.size(), 2u) << r.err;
+  EXPECT_EQ(err[0], "*** ERROR 606 : error reading grid file ***");
+  EXPECT_EQ(err[1].rfind("*** sq.ugrid.gz: compressed data is damaged (", 0), 0u) << err[1];
 
   jxt::write_file(dir.file("sq.ugrid"), golden("square.ugrid"));
-  jxt::write_file(dir.file("out.ugrid"), "old\n");
+  jxt::write_file(dir.file("out.ugrid.gz"), "old\n");
   r = jxt::run_jx({"-2", "sq.ugrid", "out.ugrid.gz"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("JX_IO    : Data File Name    = out.ugrid\n"), std::string::npos);
-  EXPECT_EQ(jxt::lines(jxt::read_file(dir.file("out.ugrid")))[0], "4 0 1 0 0 0 0");
-  EXPECT_EQ(jxt::read_file(dir.file("out.ugrid.bak")), "old\n");
-  EXPECT_FALSE(jxt::file_exists(dir.file("out.ugrid.gz")));
+  EXPECT_EQ(jxt::lines(jxt::system_decompress(dir.file("out.ugrid.gz")))[0], "4 0 1 0 0 0 0");
+  EXPECT_EQ(jxt::read_file(dir.file("out.ugrid.gz.bak")), "old\n");
+  EXPECT_FALSE(jxt::file_exists(dir.file("out.ugrid")));
 }
 
 // A full disk is a failed write, not a success.

@@ -124,11 +124,11 @@ TEST(ConvertCli, AtCaseNameTakesTheInputsCaseName) {
   EXPECT_NE(r.out.find("JX_IO    : Grid File Name    = sub/case.lb8.ugrid\n"), std::string::npos);
 
   // The input's compression suffix is not carried over; the output's is.
-  jxt::write_file(d.file("sub/gz.ugrid"), kSurfGrid);
-  jxt::write_file(d.file("sub/gz.ugrid.gz"), "not read");
+  jxt::write_file(d.file("sub/gz.ugrid.gz"), jxt::system_compress("/bin/gzip", d.file("sub/case.ugrid")));
   r = jxt::run_jx({"sub/gz.ugrid.gz", "@.b8.ugrid.bz2"}, d.path());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(jxt::file_exists(d.file("sub/gz.b8.ugrid")));
+  EXPECT_TRUE(jxt::file_exists(d.file("sub/gz.b8.ugrid.bz2")));
+  EXPECT_FALSE(jxt::file_exists(d.file("sub/gz.b8.ugrid")));
   EXPECT_NE(r.out.find("JX_IO    : Grid File Name    = sub/gz.b8.ugrid.bz2\n"), std::string::npos);
 
   // A directory part in the output name is not the "@" case name.
@@ -137,14 +137,16 @@ TEST(ConvertCli, AtCaseNameTakesTheInputsCaseName) {
   EXPECT_TRUE(jxt::file_exists(d.file("sub/@.ugrid")));
 }
 
-TEST(ConvertCli, CompressedInputWithoutItsDataFileIsRefused) {
+TEST(ConvertCli, DamagedCompressedInputIsRefused) {
   TempDir d;
+  jxt::write_file(d.file("a.ugrid"), kSurfGrid);
   jxt::write_file(d.file("a.ugrid.gz"), "compressed bytes");
   RunResult r = jxt::run_jx({"a.ugrid.gz", "b.ugrid"}, d.path());
   EXPECT_EQ(r.status, exit_of(609));
-  EXPECT_EQ(jxt::lines(r.err),
-            std::vector<std::string>{"*** ERROR 609 : compressed input files are not supported; "
-                                     "uncompress a.ugrid.gz first ***"});
+  std::vector<std::string> err = jxt::lines(r.err);
+  ASSERT_EQ(err.size(), 2u) << r.err;
+  EXPECT_EQ(err[0], "*** ERROR 609 : error reading grid file ***");
+  EXPECT_EQ(err[1].rfind("*** a.ugrid.gz: compressed data is damaged (", 0), 0u) << err[1];
   EXPECT_FALSE(jxt::file_exists(d.file("b.ugrid")));
 
   // Neither file: the ordinary open error.
@@ -154,11 +156,12 @@ TEST(ConvertCli, CompressedInputWithoutItsDataFileIsRefused) {
             std::vector<std::string>{"*** ERROR 609 : unable to open grid file ***"});
 }
 
-TEST(ConvertCli, CompressedNamesUseAndReportTheDataFile) {
+TEST(ConvertCli, CompressedNamesAreReadAndWrittenAndReportTheDataFile) {
   TempDir d;
-  jxt::write_file(d.file("a.ugrid"), kSurfGrid);
-  jxt::write_file(d.file("a.ugrid.gz"), "compressed bytes");
-  jxt::write_file(d.file("b.ugrid"), "old output\n");
+  jxt::write_file(d.file("plain.ugrid"), kSurfGrid);
+  jxt::write_file(d.file("a.ugrid.gz"), jxt::system_compress("/bin/gzip", d.file("plain.ugrid")));
+  jxt::write_file(d.file("a.ugrid"), "not read\n");
+  jxt::write_file(d.file("b.ugrid.gz"), "old output\n");
   RunResult r = jxt::run_jx({"a.ugrid.gz", "b.ugrid.gz"}, d.path());
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> out = jxt::lines(r.out);
@@ -169,11 +172,10 @@ TEST(ConvertCli, CompressedNamesUseAndReportTheDataFile) {
   EXPECT_TRUE(has("JX_IO    : Data File Name    = a.ugrid"));
   EXPECT_TRUE(has("JX_IO    : Grid File Name    = b.ugrid.gz"));
   EXPECT_TRUE(has("JX_IO    : Data File Name    = b.ugrid"));
-  // The file overwritten is the data file; that is the one backed up.
-  EXPECT_EQ(jxt::read_file(d.file("b.ugrid.bak")), "old output\n");
-  EXPECT_FALSE(jxt::file_exists(d.file("b.ugrid.gz.bak")));
-  EXPECT_EQ(jxt::read_file(d.file("b.ugrid.gz")), "");  // never written
-  jxt::UgridText u = jxt::parse_ugrid(jxt::read_file(d.file("b.ugrid")));
+  // The file replaced is the one named; that is the one backed up.
+  EXPECT_EQ(jxt::read_file(d.file("b.ugrid.gz.bak")), "old output\n");
+  EXPECT_FALSE(jxt::file_exists(d.file("b.ugrid")));
+  jxt::UgridText u = jxt::parse_ugrid(jxt::system_decompress(d.file("b.ugrid.gz")));
   EXPECT_TRUE(u.ok);
   EXPECT_EQ(u.trias, 2);
 }

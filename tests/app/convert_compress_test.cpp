@@ -70,14 +70,6 @@ std::vector<std::string> args(const Layout& l, const std::string& in, const std:
   return a;
 }
 
-// The bytes of a file as the system's own tool decompresses them.
-std::string system_decompress(const std::string& path) {
-  const bool bz2 = path.size() > 4 && path.compare(path.size() - 4, 4, ".bz2") == 0;
-  RunResult r = jxt::run(bz2 ? "/bin/bzip2" : "/bin/gzip", {"-dc", path});
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.out;
-}
-
 // A system tool's compressed copy of a file (the tool writes to its
 // standard output).
 std::string system_compress(const std::string& tool, const std::vector<std::string>& options,
@@ -124,7 +116,7 @@ TEST_P(CompressedLayouts, WrittenAndReadInProcess) {
   const std::string comp = "comp." + l.suffix + "." + l.compression;
   RunResult r = jxt::run_jx(args(l, l.input, comp), d_.path());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(system_decompress(d_.file(comp)) == plain_) << "decompressed output differs";
+  EXPECT_TRUE(jxt::system_decompress(d_.file(comp)) == plain_) << "decompressed output differs";
   EXPECT_FALSE(jxt::file_exists(d_.file("comp." + l.suffix)));
   EXPECT_TRUE(read_back(comp) == plain_) << "read back differs";
 

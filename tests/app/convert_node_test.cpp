@@ -90,13 +90,15 @@ TEST(ConvertNode, MnodeRoundTripAndDerivedSpacing) {
   EXPECT_NEAR(snode[0][3], std::cbrt(0.01 * 0.02 * 0.002), 1e-15);
 }
 
-// A compression suffix names the file without it, which the report shows.
+// A compressed output name is written compressed; the report names the data
+// file inside it.
 TEST(ConvertNode, CompressionSuffix) {
   jxt::TempDir d;
   jxt::write_file(d.file("w.snode"), "0 0 0 1\n1 0 0 2\n");
   jxt::RunResult r = jxt::run_jx({"w.snode", "o.snode.gz"}, d.path());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(jxt::read_file(d.file("o.snode")), "0 0 0 1\n1 0 0 2\n");
+  EXPECT_EQ(jxt::system_decompress(d.file("o.snode.gz")), "0 0 0 1\n1 0 0 2\n");
+  EXPECT_FALSE(jxt::file_exists(d.file("o.snode")));
   EXPECT_NE(r.out.find("JX_IO    : NodeData File Name= o.snode.gz\n"
                        "JX_IO    : Data File Name    = o.snode\n"),
             std::string::npos)

@@ -80,16 +80,15 @@ TEST(ConvertSplit, DisplayNameWithoutDirectory) {
   EXPECT_EQ(r.out, report("INPUT", "block.split", 7) + report("OUTPUT", "copy.lb8.split", 7));
 }
 
-// A compression suffix on the output names the data file without it; the
-// run does not end with nothing written.
+// A compressed output name is written compressed and read back.
 TEST(ConvertSplit, CompressedOutputName) {
   jxt::TempDir d;
   const std::string src = jxt::read_file(jxt::data_path("split/block.split"));
   jxt::write_file(d.file("a.split"), src);
   jxt::RunResult r = jxt::run_jx({"a.split", "b.split.gz"}, d.path());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(jxt::read_file(d.file("b.split")), src);
-  EXPECT_FALSE(jxt::file_exists(d.file("b.split.gz")));
+  EXPECT_EQ(jxt::system_decompress(d.file("b.split.gz")), src);
+  EXPECT_FALSE(jxt::file_exists(d.file("b.split")));
   EXPECT_EQ(r.out, report("INPUT", "a.split", 7) +
                        " \nJX3      : OUTPUT SPLIT DATA\n \nJX3      : Split File Name   = b.split.gz\n"
                        "JX_IO    : Data File Name    = b.split\n"

@@ -198,14 +198,15 @@ TEST(SplitFileWrite, ZeroEntriesWriteTheCountOnly) {
   EXPECT_EQ(jxt::read_file(dir.file("z.lb8.split")), std::string(4, '\0'));
 }
 
-// A compression suffix is set aside: the data file is the name without it.
+// A compressed name is written compressed and read back; the report names
+// the data file inside it.
 TEST(SplitFileNames, CompressionSuffix) {
   jxt::TempDir dir;
   SplitData s = make_entries(2);
   Outcome w = write_split(dir.file("b.split.gz"), s, 1);
   ASSERT_EQ(w.result, 0) << w.err;
-  EXPECT_FALSE(jxt::file_exists(dir.file("b.split.gz")));
-  EXPECT_EQ(jxt::read_file(dir.file("b.split")), expected_ascii(s));
+  EXPECT_FALSE(jxt::file_exists(dir.file("b.split")));
+  EXPECT_EQ(jxt::system_decompress(dir.file("b.split.gz")), expected_ascii(s));
   EXPECT_NE(w.out.find("JX3      : Split File Name   = b.split.gz\n"
                        "JX_IO    : Data File Name    = " + dir.file("b.split") + "\n"),
             std::string::npos)

@@ -98,6 +98,17 @@ std::vector<std::string> lines(const std::string& text) {
 std::string data_path(const std::string& rel) { return std::string(JX_TEST_DATA_DIR) + "/" + rel; }
 std::string source_path(const std::string& rel) { return std::string(JX_SOURCE_DIR) + "/" + rel; }
 
+std::string system_decompress(const std::string& path) {
+  const bool bz2 = path.size() > 4 && path.compare(path.size() - 4, 4, ".bz2") == 0;
+  RunResult r = run(bz2 ? "/bin/bzip2" : "/bin/gzip", {"-dc", path});
+  return r.status == 0 ? r.out : std::string();
+}
+
+std::string system_compress(const std::string& tool, const std::string& path) {
+  RunResult r = run(tool, {"-c", path});
+  return r.status == 0 ? r.out : std::string();
+}
+
 std::string case_name(const std::string& text) {
   std::string name;
   for (char c : text)

@@ -43,6 +43,12 @@ bool file_exists(const std::string& path);
 // Splits text into lines (without their line ends).
 std::vector<std::string> lines(const std::string& text);
 
+// The bytes of a compressed file as the system's own gzip or bzip2 (by the
+// name's suffix) decompresses them ("" when the tool fails), and a file
+// compressed by the system's tool with its default level.
+std::string system_decompress(const std::string& path);
+std::string system_compress(const std::string& tool, const std::string& path);
+
 // A test case name made of text: every byte other than a letter or digit
 // becomes "_", and an empty text "empty" (parameterised tests name their
 // rows with it, so that a failure says which row failed).
