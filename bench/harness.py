@@ -377,9 +377,9 @@ def run_format_modules(B, args, sizes, emit, checks):
         name, ext = os.path.splitext(fname)
         if ext != ".py" or name.startswith("_") or (wanted is not None and name not in wanted):
             continue
-        spec = importlib.util.spec_from_file_location("jx_bench_" + name, os.path.join(folder, fname))
-        mod = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(mod)
+        mod_source = importlib.util.spec_from_file_location("jx_bench_" + name, os.path.join(folder, fname))
+        mod = importlib.util.module_from_spec(mod_source)
+        mod_source.loader.exec_module(mod)
         emit()
         mod.run(B, sizes, emit, checks)
 

@@ -27,8 +27,8 @@ const std::string kOpen = "*** ERROR : unable to open CGNS grid file ***";
 const std::string kRead = "*** ERROR : error reading CGNS grid file ***";
 const std::string kUnknown = "*** ERROR : unknown element type found in CGNS grid file ***";
 
-cgt::FileSpec tets_only(cgsize_t cells = -1) {
-  cgt::FileSpec f;
+cgt::FileRecipe tets_only(cgsize_t cells = -1) {
+  cgt::FileRecipe f;
   cgsize_t next = 1;
   f.zones[0].sections.push_back(
       cgt::section("Tria", CGNS_ENUMV(TRI_3), 3, {1, 2, 3}, &next));
@@ -55,7 +55,7 @@ std::vector<RefusedCase> refused_cases() {
                kOpen});
   c.push_back({"hdf5_cut_short", {},
                [](const std::string& p) {
-                 cgt::FileSpec f = cgt::two_id_file();
+                 cgt::FileRecipe f = cgt::two_id_file();
                  f.file_type = CG_FILE_HDF5;
                  cgt::make_file(p, f);
                  jxt::write_file(p, cut(jxt::read_file(p), 0.5));
@@ -63,14 +63,14 @@ std::vector<RefusedCase> refused_cases() {
                kOpen});
   c.push_back({"two_bases", {},
                [](const std::string& p) {
-                 cgt::FileSpec f = cgt::two_id_file();
+                 cgt::FileRecipe f = cgt::two_id_file();
                  f.nbases = 2;
                  cgt::make_file(p, f);
                },
                "*** ERROR : only one base allowed in CGNS grid file ***"});
   c.push_back({"dimensions_2d_physical", {},
                [](const std::string& p) {
-                 cgt::FileSpec f = cgt::two_id_file();
+                 cgt::FileRecipe f = cgt::two_id_file();
                  f.cell_dim = 2;
                  f.phys_dim = 2;
                  cgt::make_file(p, f);
@@ -78,8 +78,8 @@ std::vector<RefusedCase> refused_cases() {
                "*** ERROR : only 3D cell and physical dimensions are allowed in CGNS file ***"});
   c.push_back({"second_zone_structured", {},
                [](const std::string& p) {
-                 cgt::FileSpec f = cgt::two_id_file();
-                 f.zones.push_back(cgt::ZoneSpec{});
+                 cgt::FileRecipe f = cgt::two_id_file();
+                 f.zones.push_back(cgt::ZoneRecipe{});
                  f.zones[1].name = "Zone 2";
                  f.zones[1].structured = true;
                  cgt::make_file(p, f);
@@ -87,13 +87,13 @@ std::vector<RefusedCase> refused_cases() {
                "*** ERROR : only an unstructured zone type is allowed in CGNS grid file ***"});
   c.push_back({"structured_zone", {},
                [](const std::string& p) {
-                 cgt::FileSpec f;
+                 cgt::FileRecipe f;
                  f.zones[0].structured = true;
                  cgt::make_file(p, f);
                },
                "*** ERROR : only an unstructured zone type is allowed in CGNS grid file ***"});
   c.push_back({"no_sections", {},
-               [](const std::string& p) { cgt::make_file(p, cgt::FileSpec{}); },
+               [](const std::string& p) { cgt::make_file(p, cgt::FileRecipe{}); },
                "*** ERROR : no element sections are specified in CGNS grid file ***"});
   c.push_back({"zone_count_of_neither_rule", {},
                [](const std::string& p) { cgt::make_file(p, tets_only(5)); },
@@ -101,7 +101,7 @@ std::vector<RefusedCase> refused_cases() {
                "grid file ***"});
   c.push_back({"mixed_section_with_quadratic_element", {},
                [](const std::string& p) {
-                 cgt::FileSpec f;
+                 cgt::FileRecipe f;
                  f.zones[0].sections.push_back(cgt::SectionSpec{
                      "Mixed", CGNS_ENUMV(MIXED), 1, 2,
                      {CGNS_ENUMV(TRI_6), 1, 2, 3, 4, 5, 6, CGNS_ENUMV(TETRA_4), 1, 2, 3, 4}, false,
@@ -111,7 +111,7 @@ std::vector<RefusedCase> refused_cases() {
                kUnknown});
   c.push_back({"mixed_section_cut_short", {},
                [](const std::string& p) {
-                 cgt::FileSpec f;
+                 cgt::FileRecipe f;
                  f.zones[0].sections.push_back(cgt::SectionSpec{
                      "Mixed", CGNS_ENUMV(MIXED), 1, 2,
                      {CGNS_ENUMV(TRI_3), 1, 2, 3, CGNS_ENUMV(TETRA_4), 1, 2, 3, 4}, false,
@@ -123,7 +123,7 @@ std::vector<RefusedCase> refused_cases() {
                kRead});
   c.push_back({"second_zone_node_outside_zone", {},
                [](const std::string& p) {
-                 cgt::FileSpec f = tets_only();
+                 cgt::FileRecipe f = tets_only();
                  f.zones.push_back(tets_only().zones[0]);
                  f.zones[1].name = "Zone 2";
                  f.zones[1].sections[1].conn[2] = 13;
@@ -132,7 +132,7 @@ std::vector<RefusedCase> refused_cases() {
                "*** ERROR : CGNS grid file contains a node number outside its zone ***"});
   c.push_back({"quadratic_section", {},
                [](const std::string& p) {
-                 cgt::FileSpec f;
+                 cgt::FileRecipe f;
                  cgsize_t next = 1;
                  f.zones[0].sections.push_back(
                      cgt::section("Tri6", CGNS_ENUMV(TRI_6), 6, {1, 2, 3, 4, 5, 6}, &next));
@@ -153,7 +153,7 @@ std::vector<RefusedCase> refused_cases() {
                kRead});
   c.push_back({"section_node_above_vertex_count", {},
                [](const std::string& p) {
-                 cgt::FileSpec f = tets_only();
+                 cgt::FileRecipe f = tets_only();
                  f.zones[0].sections[1].conn[5] = 13;
                  cgt::make_file(p, f);
                },
@@ -161,7 +161,7 @@ std::vector<RefusedCase> refused_cases() {
                "***"});
   c.push_back({"boundary_node_above_vertex_count", {"-b"},
                [](const std::string& p) {
-                 cgt::FileSpec f = tets_only();
+                 cgt::FileRecipe f = tets_only();
                  f.zones[0].sections[0].conn[1] = 13;
                  cgt::make_file(p, f);
                },

@@ -120,7 +120,7 @@ struct SectionSpec {
   std::vector<cgsize_t> offsets;  // MIXED: element start offsets
 };
 
-struct ZoneSpec {
+struct ZoneRecipe {
   std::string name = "Zone 1";
   bool structured = false;
   int nverts = 12;
@@ -128,11 +128,11 @@ struct ZoneSpec {
   std::vector<SectionSpec> sections;
 };
 
-struct FileSpec {
+struct FileRecipe {
   int file_type = CG_FILE_ADF;
   int cell_dim = 3, phys_dim = 3;
   int nbases = 1;
-  std::vector<ZoneSpec> zones = {ZoneSpec{}};
+  std::vector<ZoneRecipe> zones = {ZoneRecipe{}};
   // A 1-to-1 vertex interface of zone 1 (points) with zone 2 (donor points).
   std::vector<cgsize_t> interface_points, interface_donors;
 };
@@ -146,17 +146,17 @@ inline SectionSpec section(const std::string& name, CGNS_ENUMT(ElementType_t) ty
   return s;
 }
 
-// Writes spec to path (every base alike).
-inline void make_file(const std::string& path, const FileSpec& spec) {
-  ASSERT_EQ(cg_set_file_type(spec.file_type), CG_OK);
+// Writes recipe to path (every base alike).
+inline void make_file(const std::string& path, const FileRecipe& recipe) {
+  ASSERT_EQ(cg_set_file_type(recipe.file_type), CG_OK);
   int fn = -1;
   ASSERT_EQ(cg_open(path.c_str(), CG_MODE_WRITE, &fn), CG_OK) << cg_get_error();
-  for (int b = 1; b <= spec.nbases; ++b) {
+  for (int b = 1; b <= recipe.nbases; ++b) {
     int B = 0;
     const std::string bname = b == 1 ? "Base" : "Base " + std::to_string(b);
-    ASSERT_EQ(cg_base_write(fn, bname.c_str(), spec.cell_dim, spec.phys_dim, &B), CG_OK)
+    ASSERT_EQ(cg_base_write(fn, bname.c_str(), recipe.cell_dim, recipe.phys_dim, &B), CG_OK)
         << cg_get_error();
-    for (const ZoneSpec& z : spec.zones) {
+    for (const ZoneRecipe& z : recipe.zones) {
       int Z = 0;
       if (z.structured) {
         cgsize_t size[9] = {2, 2, 2, 1, 1, 1, 0, 0, 0};
@@ -202,16 +202,16 @@ inline void make_file(const std::string& path, const FileSpec& spec) {
         }
       }
     }
-    if (!spec.interface_points.empty()) {
+    if (!recipe.interface_points.empty()) {
       int I = 0;
       ASSERT_EQ(cg_conn_write(fn, B, 1, "Interface", CGNS_ENUMV(Vertex),
                               CGNS_ENUMV(Abutting1to1), CGNS_ENUMV(PointList),
-                              static_cast<cgsize_t>(spec.interface_points.size()),
-                              spec.interface_points.data(), spec.zones[1].name.c_str(),
+                              static_cast<cgsize_t>(recipe.interface_points.size()),
+                              recipe.interface_points.data(), recipe.zones[1].name.c_str(),
                               CGNS_ENUMV(Unstructured), CGNS_ENUMV(PointListDonor),
                               CGNS_ENUMV(Integer),
-                              static_cast<cgsize_t>(spec.interface_donors.size()),
-                              spec.interface_donors.data(), &I),
+                              static_cast<cgsize_t>(recipe.interface_donors.size()),
+                              recipe.interface_donors.data(), &I),
                 CG_OK)
           << cg_get_error();
     }
@@ -220,8 +220,8 @@ inline void make_file(const std::string& path, const FileSpec& spec) {
 }
 
 // The Part-layout file of two_id_grid as our writer makes it.
-inline FileSpec two_id_file() {
-  FileSpec f;
+inline FileRecipe two_id_file() {
+  FileRecipe f;
   cgsize_t next = 1;
   auto& s = f.zones[0].sections;
   s.push_back(section("Tria-2-Bndry", CGNS_ENUMV(TRI_3), 3, {2, 3, 4, 4, 5, 6}, &next));

@@ -26,7 +26,7 @@ int read_both_passes(const std::string& path, int bnd_only, GridArrays& g, int* 
 
 struct ReadCase {
   std::string name;
-  cgt::FileSpec file;
+  cgt::FileRecipe file;
   int bnd_only;
   cgt::PlainGrid expected;
 };
@@ -49,13 +49,13 @@ std::vector<ReadCase> read_cases() {
   two.hexes = {{1, 2, 3, 4, 5, 6, 7, 8}};
   c.push_back({"ids_become_section_ordinals", cgt::two_id_file(), 0, two});
 
-  cgt::FileSpec h = cgt::two_id_file();
+  cgt::FileRecipe h = cgt::two_id_file();
   h.file_type = CG_FILE_HDF5;
   c.push_back({"hdf5_file", h, 0, two});
 
   // Sections of one kind spread over the file, boundary sections between
   // volume sections: ordinals count TRI_3 and QUAD_4 sections only.
-  cgt::FileSpec spread;
+  cgt::FileRecipe spread;
   {
     cgsize_t next = 1;
     auto& s = spread.zones[0].sections;
@@ -76,7 +76,7 @@ std::vector<ReadCase> read_cases() {
   c.push_back({"kinds_spread_over_sections", spread, 0, sp});
 
   // Boundary only: nodes up to the highest boundary node, no cells.
-  cgt::FileSpec bnd = spread;
+  cgt::FileRecipe bnd = spread;
   bnd.zones[0].sections.erase(bnd.zones[0].sections.begin() + 1);  // drop the quad
   cgt::PlainGrid b;
   b.xyz = cgt::nodes(8);
@@ -86,7 +86,7 @@ std::vector<ReadCase> read_cases() {
 
   // Boundary only on a file without boundary sections: nothing to read, and
   // the volume sections stay unread.
-  cgt::FileSpec vol;
+  cgt::FileRecipe vol;
   {
     cgsize_t next = 1;
     vol.zones[0].sections.push_back(

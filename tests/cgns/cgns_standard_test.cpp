@@ -14,7 +14,7 @@ namespace {
 
 struct StandardCase {
   std::string name;
-  cgt::FileSpec file;
+  cgt::FileRecipe file;
   cgt::PlainGrid expected;
   std::vector<int> vol_ids;
   std::vector<std::string> lines;
@@ -31,8 +31,8 @@ cgt::SectionSpec sec(const std::string& name, CGNS_ENUMT(ElementType_t) type, in
 }
 
 // One zone of 12 nodes: a tria and a tet.
-cgt::ZoneSpec small_zone(const std::string& name) {
-  cgt::ZoneSpec z;
+cgt::ZoneRecipe small_zone(const std::string& name) {
+  cgt::ZoneRecipe z;
   z.name = name;
   cgsize_t next = 1;
   z.sections.push_back(sec("Tria", CGNS_ENUMV(TRI_3), 3, {1, 2, 3}, &next));
