@@ -3,6 +3,7 @@
 // is written under the safe-output temporary name and put in place after
 // the library has closed it.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <new>
 #include <cstdio>
@@ -14,30 +15,9 @@
 #include "cgns/cgns.h"
 #include "cgns/cgns_common.h"
 #include "jx/jx_message.h"
-#include <cstdio>
+#include "jx/jx_output.h"
 
 namespace {
-
-// Output under a temporary name in the final name's directory, renamed into
-// place once complete.
-struct JxOutput {
-  std::string Final, Temp;
-};
-int jx_output_begin(const char* final_name, int, JxOutput** out) {
-  *out = new (std::nothrow) JxOutput{final_name, std::string(final_name) + ".jx-tmp.cgns"};
-  return *out == nullptr ? 1 : 0;
-}
-const char* jx_output_path(JxOutput* out) { return out->Temp.c_str(); }
-int jx_output_commit(JxOutput* out, int) {
-  const int r = std::rename(out->Temp.c_str(), out->Final.c_str());
-  if (r != 0) std::remove(out->Temp.c_str());
-  delete out;
-  return r == 0 ? 0 : 1;
-}
-void jx_output_abort(JxOutput* out) {
-  std::remove(out->Temp.c_str());
-  delete out;
-}
 
 constexpr const char* kOpenError = "*** ERROR : unable to open CGNS grid file ***";
 constexpr const char* kWriteError = "*** ERROR : error writing CGNS grid file ***";
@@ -226,7 +206,19 @@ int cgns_write_grid_file(const char* case_name, const char* file_name, const Gri
 
   // Open under the temporary name, as ADF.
   JxOutput* out = nullptr;
-  if (jx_output_begin(file_name, 1, &out) != 0) return cgns_fail(kOpenError);
+  if (jx_output_begin(file_name, 1, &out) != 0) {
+    cgns_fail(kOpenError);
+    jx_output_say_why();
+    return 1;
+  }
+  // The library seeks in the file it writes and, opening for writing,
+  // removes what the name held: a device or FIFO is no place for it.
+  if (jx_output_is_direct(out)) {
+    jx_output_abort(out);
+    cgns_fail(kOpenError);
+    jx_say_why(file_name, ESPIPE);
+    return 1;
+  }
   int fn = -1;
   if (cg_set_file_type(CG_FILE_ADF) != CG_OK ||
       cg_open(jx_output_path(out), CG_MODE_WRITE, &fn) != CG_OK || fn < 0) {
@@ -244,6 +236,11 @@ int cgns_write_grid_file(const char* case_name, const char* file_name, const Gri
     jx_output_abort(out);
     return cgns_fail(kWriteError);
   }
-  if (jx_output_commit(out, 0) != 0) return cgns_fail(kWriteError);
+  // The dispatch has already kept the old file as the backup.
+  if (jx_output_commit(out, 0) != 0) {
+    cgns_fail(kWriteError);
+    jx_output_say_why();
+    return 1;
+  }
   return 0;
 }

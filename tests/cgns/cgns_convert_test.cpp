@@ -2,6 +2,7 @@
 // error line and a non-zero status and leave no output; good files convert
 // with the same grid and report as their UGRID equivalents.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -187,5 +188,66 @@ TEST_P(CgnsRefused, ErrorLineAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CgnsRefused, ::testing::ValuesIn(refused_cases()),
                          [](const auto& info) { return info.param.name; });
+
+}  // namespace
+
+// The written file goes through the safe-output path: an old file is kept
+// as the backup with its permission bits passed on, a failed write leaves
+// it as it was, and nothing else is left in the directory.
+namespace {
+
+std::vector<std::string> entries(const std::string& dir) {
+  const jxt::RunResult r = jxt::run("/bin/ls", {"-A", dir});
+  return jxt::lines(r.out);
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST(CgnsOutput, OverwriteKeepsBackupAndPermissions) {
+  jxt::TempDir d;
+  const std::string in = jxt::source_path("tests/data/ugrid/mixed.ugrid");
+  jxt::write_file(d.file("out.cgns"), "old bytes\n");
+  ASSERT_EQ(::chmod(d.file("out.cgns").c_str(), 0640), 0);
+  const jxt::RunResult r = jxt::run_jx({in, "out.cgns"}, d.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(jxt::read_file(d.file("out.cgns.bak")), "old bytes\n");
+  EXPECT_EQ(mode_of(d.file("out.cgns")), 0640u);
+  EXPECT_NE(cgt::dump_layout(d.file("out.cgns")), "cannot open");
+  EXPECT_EQ(entries(d.path()), std::vector<std::string>({"out.cgns", "out.cgns.bak"}));
+}
+
+TEST(CgnsOutput, FailedWriteLeavesTheOldFile) {
+  jxt::TempDir d;
+  const std::string in = jxt::source_path("tests/data/ugrid/mixed.ugrid");
+  jxt::write_file(d.file("out.cgns"), "old bytes\n");
+  jxt::write_file(d.file("out.tags"), "1 bad(name\n");
+  const jxt::RunResult r = jxt::run_jx({in, "out.cgns"}, d.path());
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("*** ERROR : unable to read tags file ***\n"), std::string::npos) << r.err;
+  EXPECT_EQ(jxt::read_file(d.file("out.cgns")), "old bytes\n");
+  for (const std::string& e : entries(d.path()))
+    EXPECT_TRUE(e == "out.cgns" || e == "out.cgns.bak" || e == "out.tags") << e;
+}
+
+// The library seeks in its file and replaces what the name held: a FIFO is
+// refused before the library sees it, and stays a FIFO.
+TEST(CgnsOutput, FifoRefusedAndKept) {
+  jxt::TempDir d;
+  ASSERT_EQ(::mkfifo(d.file("out.cgns").c_str(), 0600), 0);
+  const jxt::RunResult r =
+      jxt::run("/usr/bin/timeout",
+               {"10", JX_CONVERT_BIN, jxt::source_path("tests/data/ugrid/mixed.ugrid"), "out.cgns"},
+               d.path());
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.status, 124) << "hung on the FIFO";
+  EXPECT_NE(r.err.find("*** ERROR : unable to open CGNS grid file ***"), std::string::npos)
+      << r.err;
+  struct stat st {};
+  ASSERT_EQ(::lstat(d.file("out.cgns").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
 
 }  // namespace
