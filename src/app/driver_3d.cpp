@@ -17,32 +17,15 @@
 
 namespace {
 
-// Kind of a name: split with only the 3D types known.  Returns 0 or the
-// split's error.
-int file_kind(std::string& name, FileNameParts& parts) {
-  return jx_io_split_file_name(name, parts, 0, 3);
-}
-
-int check_kinds(int input_kind, int output_kind) {
-  auto grid = [](int k) { return k == JX_IO_CODE_SURF_GRID || k == JX_IO_CODE_VOL_GRID; };
-  if (grid(input_kind)) {
-    if (grid(output_kind)) return 0;
-    jx_error_message("*** ERROR 603 : if input is a grid file then output must be also ***");
-    return 603;
-  }
-  if (input_kind == JX_IO_CODE_NODE_3D) {
-    if (output_kind == JX_IO_CODE_NODE_3D) return 0;
-    jx_error_message("*** ERROR 604 : if input is a node file then output must be also ***");
-    return 604;
-  }
-  if (input_kind == JX_IO_CODE_FUNC_3D || input_kind == JX_IO_CODE_SPLIT) {
-    if (output_kind == input_kind) return 0;
-    jx_error_message("*** ERROR 605 : if input is a function file then output must be also ***");
-    return 605;
-  }
-  jx_error_message("*** ERROR 624 : file is not a grid, node or function data type ***");
-  return 624;
-}
+// The kinds of data a 3D conversion carries.
+const ConvertKindRule kKindRules[] = {
+    {{JX_IO_CODE_SURF_GRID, JX_IO_CODE_VOL_GRID, 0}, 603, "grid"},
+    {{JX_IO_CODE_NODE_3D, 0, 0},                     604, "node"},
+    {{JX_IO_CODE_FUNC_3D, 0, 0},                     605, "function"},
+    {{JX_IO_CODE_SPLIT, 0, 0},                       605, "function"},
+};
+const ConvertKinds kKinds = {3, kKindRules, 4, 624,
+                             "file is not a grid, node or function data type"};
 
 // Grid: read with every optional array, edit, write.  The arrays are
 // released when g goes out of scope, also after a failure.
@@ -97,23 +80,9 @@ int jx_convert_3d(int argc, char** argv) {
 
   std::string input = o.Input_File_Name;
   std::string output = o.Output_File_Name;
-  if (result == 0) result = jx_io_check_file_names_given(input, output);
-  if (result == 0) result = jx_io_substitute_case_name(input, output);
-
   FileNameParts in_parts, out_parts;
-  if (result == 0) result = file_kind(input, in_parts);
-  if (result == 0) result = file_kind(output, out_parts);
-  if (result == 0) result = check_kinds(in_parts.Type_Code, out_parts.Type_Code);
-  if (result == 0) result = jx_io_check_32bit_names(input, output);
-
-  // A scratch file lives only as long as this process keeps it open.
-  if (result == 0) result = jx_io_refuse_tmp_mode(input, in_parts.Mode_Code);
-  if (result == 0) result = jx_io_refuse_tmp_mode(output, out_parts.Mode_Code);
-
-  // A type without a reader or writer in the dispatch tables is refused
-  // before any file is read or touched.
-  if (result == 0) result = jx_io_refuse_unbuilt_type(in_parts, 0);
-  if (result == 0) result = jx_io_refuse_unbuilt_type(out_parts, 1);
+  if (result == 0)
+    result = jx_io_check_conversion_names(input, output, kKinds, in_parts, out_parts);
 
   if (result == 0) {
     switch (in_parts.Type_Code) {

@@ -19,6 +19,7 @@
 #include "jx/jx_env.h"
 #include "jx/jx_file.h"
 #include "jx/jx_message.h"
+#include "jx/jx_output.h"
 
 #ifdef JX_HAVE_ISAL
 #include <isa-l/igzip_lib.h>
@@ -583,4 +584,39 @@ int jx_resolve_input_data_file(const std::string& File_Name, std::string& Data_F
   jx_error_message_f("*** ERROR %i : error reading %s ***", family, noun);
   jx_error_message_f("*** %s: %s ***", File_Name.c_str(), reason.c_str());
   return family;
+}
+
+namespace {
+bool path_exists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+}  // namespace
+
+int jx_prepare_input_data_file(const std::string& File_Name, std::string& Data_File_Name,
+                               int Check_Regular, int family, int read_family,
+                               const char* noun) {
+  const bool compressed = jx_compression_of_name(File_Name.c_str()) != JX_COMPRESSION_NONE;
+  if (Check_Regular == 1)
+    if (int err = jx_check_input_regular(compressed ? File_Name.c_str() : Data_File_Name.c_str(),
+                                         family))
+      return err;
+  if (!compressed) return 0;
+  const bool hook = jx_uncompress_hook_set();
+  if (int err = jx_resolve_input_data_file(File_Name, Data_File_Name, read_family, noun))
+    return err;
+  // Neither file there: the reader's open fails with its own line.
+  if (hook && !path_exists(Data_File_Name) && path_exists(File_Name)) {
+    jx_error_message_f(
+        "*** ERROR %i : compressed input files are not supported; uncompress %s first ***",
+        family, File_Name.c_str());
+    return family;
+  }
+  return 0;
+}
+
+void jx_report_data_file_name(const std::string& Data_File_Name,
+                              const std::string& compression_suffix) {
+  if (!compression_suffix.empty())
+    jx_message_f("JX_IO    : Data File Name    = %s", Data_File_Name.c_str());
 }

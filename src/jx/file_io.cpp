@@ -455,3 +455,65 @@ int jx_compress_file(int flag, const char* compression_suffix, const char* data_
   if (g_compress_cmd.empty()) return 0;
   return run_hook(g_compress_cmd, data_file_name);
 }
+
+// ------------------------------------------------------- format lookup --
+
+namespace {
+
+// Last suffix of a file name (".x" from "a.x"); a name that is a lone "."
+// has none.
+void name_last_suffix(const std::string& file_name, std::string& stem, std::string& suffix) {
+  const size_t dot = file_name.rfind('.');
+  if (dot == std::string::npos || (dot == 0 && file_name.size() == 1)) {
+    stem = file_name;
+    suffix.clear();
+    return;
+  }
+  suffix = file_name.substr(dot);
+  stem = file_name.substr(0, dot);
+}
+
+}  // namespace
+
+int jx_file_format_lookup(const std::string& file_name, int* tmp_flag,
+                             std::string& type_suffix, std::string& data_file_name) {
+  if (tmp_flag) *tmp_flag = 0;
+  const size_t slash = file_name.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : file_name.substr(0, slash + 1);
+  std::string rest = slash == std::string::npos ? file_name : file_name.substr(slash + 1);
+
+  // A compression suffix only names the packed file; the data file is the
+  // name without it.
+  std::string stem, suffix;
+  name_last_suffix(rest, stem, suffix);
+  if (suffix == ".gz" || suffix == ".bz2" || suffix == ".Z") {
+    rest = stem;
+    name_last_suffix(rest, stem, suffix);
+  }
+  data_file_name = dir + rest;
+  type_suffix = suffix;
+
+  // The format suffix in front of the type suffix.  Files of this kind hold
+  // integers only, so the 4-byte real suffixes give the same layout as the
+  // 8-byte ones.
+  std::string format_suffix;
+  name_last_suffix(stem, stem, format_suffix);
+  int code = 1;
+  if (format_suffix == ".b8" || format_suffix == ".b4")
+    code = 4;
+  else if (format_suffix == ".lb8" || format_suffix == ".lb4")
+    code = -4;
+  else if (format_suffix == ".r8" || format_suffix == ".r4")
+    code = 2;
+  else if (format_suffix == ".lr8" || format_suffix == ".lr4")
+    code = -2;
+
+  if (code != 1) {
+    std::string mode_suffix;
+    name_last_suffix(stem, stem, mode_suffix);
+    if (mode_suffix == ".tmp" && tmp_flag) *tmp_flag = 1;
+  }
+
+  jx_set_file_byte_order(code);
+  return code < 0 ? -code : code;
+}

@@ -60,3 +60,24 @@ const char* jx_gzip_library();
 // the reason; ".Z" is refused with a line naming gzip.  Returns 0 or family.
 int jx_resolve_input_data_file(const std::string& File_Name, std::string& Data_File_Name,
                                int family, const char* noun);
+
+// Everything a reader does to an input name before it opens it: a name that
+// is not a regular file (FIFO, device, directory, socket) is refused at once
+// when Check_Regular is 1 (a compressed name is checked itself, else
+// Data_File_Name); a compressed name is resolved as by
+// jx_resolve_input_data_file; with an uncompress hook set, a data file the
+// hook did not leave behind while the compressed file exists prints
+// "*** ERROR <family> : compressed input files are not supported;
+// uncompress <File_Name> first ***".  Data_File_Name is the name without its
+// compression suffix on entry and the file to read on return.  family
+// numbers the refusals of the name, read_family damaged compressed data.
+// Returns 0, family or read_family.
+int jx_prepare_input_data_file(const std::string& File_Name, std::string& Data_File_Name,
+                               int Check_Regular, int family, int read_family,
+                               const char* noun);
+
+// For a name with a compression suffix, prints
+// "JX_IO    : Data File Name    = <Data_File_Name>": the file actually read
+// or written.  Nothing for a name without one.
+void jx_report_data_file_name(const std::string& Data_File_Name,
+                              const std::string& compression_suffix);

@@ -13,8 +13,6 @@
 #include "jx/jx.h"
 #include "jx/jx_output.h"
 #include "jx/jx_text.h"
-#include "jx_io/jx_io_convert.h"
-#include "jx_io/jx_io_name.h"
 
 namespace {
 
@@ -51,7 +49,7 @@ int look_up(const std::string& File_Name, int& format, std::string& data_file_na
   if (int err = jx_check_32bit_int(File_Name.c_str())) return err;
   int tmp_flag = 0;
   std::string type_suffix;
-  format = jx_io_file_format_lookup(File_Name, &tmp_flag, type_suffix, data_file_name);
+  format = jx_file_format_lookup(File_Name, &tmp_flag, type_suffix, data_file_name);
   skip = type_suffix != ".split";
   compression_suffix = File_Name.size() > data_file_name.size()
                            ? File_Name.substr(data_file_name.size())
@@ -86,21 +84,13 @@ int jx3_read_split_data_file(const std::string& File_Name, int Message_Flag, Spl
     jx_message("JX3      : INPUT SPLIT DATA");
     jx_message(" ");
     jx_message_f("JX3      : Split File Name   = %s", display_name(File_Name).c_str());
-    jx_io_report_data_file_name(data_file_name, compression_suffix);
+    jx_report_data_file_name(data_file_name, compression_suffix);
   }
 
   // Open.
-  if (int err = jx_check_input_regular(
-          compression_suffix.empty() ? data_file_name.c_str() : File_Name.c_str(), 366))
+  if (int err = jx_prepare_input_data_file(File_Name, data_file_name, 1, 366, 367,
+                                            "SPLIT data file"))
     return err;
-  if (!compression_suffix.empty()) {
-    const bool hook = jx_uncompress_hook_set();
-    if (int err = jx_resolve_input_data_file(File_Name, data_file_name, 367, "SPLIT data file"))
-      return err;
-    if (hook)
-      if (int err = jx_io_check_input_data_file(File_Name, data_file_name, compression_suffix, 366))
-        return err;
-  }
   FILE* f = jx_fopen(data_file_name.c_str(), "r");
   if (!f) {
     jx_error_message("*** ERROR 366 : error opening SPLIT data file ***");
@@ -209,7 +199,7 @@ int jx3_write_split_data_file(const std::string& File_Name, int Message_Flag,
     jx_message("JX3      : OUTPUT SPLIT DATA");
     jx_message(" ");
     jx_message_f("JX3      : Split File Name   = %s", display_name(File_Name).c_str());
-    jx_io_report_data_file_name(data_file_name, compression_suffix);
+    jx_report_data_file_name(data_file_name, compression_suffix);
     jx_message_f("JX3      : Hex-Split-Faces   =%10i", count);
   }
 

@@ -8,6 +8,7 @@
 #include "jx/jx_file.h"
 #include "jx/jx_message.h"
 #include "jx_io/jx_io_convert.h"
+#include "jx_io/jx_io_frame.h"
 #include "jx_io/jx_io_name.h"
 
 int jx_io_check_file_names_given(const std::string& Input_File_Name,
@@ -50,32 +51,6 @@ int jx_io_refuse_tmp_mode(const std::string& File_Name, int mode_code) {
   return JX_IO_TMP_MODE_ERROR;
 }
 
-namespace {
-bool path_exists(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0;
-}
-}  // namespace
-
-int jx_io_check_input_data_file(const std::string& File_Name,
-                                const std::string& Data_File_Name,
-                                const std::string& compression_suffix, int family) {
-  if (compression_suffix.empty()) return 0;
-  if (!path_exists(Data_File_Name) && path_exists(File_Name)) {
-    jx_error_message_f(
-        "*** ERROR %i : compressed input files are not supported; uncompress %s first ***",
-        family, File_Name.c_str());
-    return family;
-  }
-  return 0;  // neither exists: the open fails with the caller's own line
-}
-
-void jx_io_report_data_file_name(const std::string& Data_File_Name,
-                                 const std::string& compression_suffix) {
-  if (!compression_suffix.empty())
-    jx_message_f("JX_IO    : Data File Name    = %s", Data_File_Name.c_str());
-}
-
 int jx_io_backup_output_file(const std::string& Data_File_Name, int family) {
   // Only a regular file is copied: a device such as /dev/full or a FIFO
   // named as output would never end a copy.
@@ -98,4 +73,49 @@ int jx_io_close_output_file(FILE* stream, int family, const char* what) {
     return family;
   }
   return 0;
+}
+
+namespace {
+
+int check_kinds(int input, int output, const ConvertKinds& kinds) {
+  for (int r = 0; r < kinds.Number_of_Rules; ++r) {
+    const ConvertKindRule& rule = kinds.Rules[r];
+    auto in_rule = [&rule](int code) {
+      for (int c : rule.Codes)
+        if (c != 0 && c == code) return true;
+      return false;
+    };
+    if (!in_rule(input)) continue;
+    if (in_rule(output)) return 0;
+    jx_error_message_f("*** ERROR %i : if input is a %s file then output must be also ***",
+                       rule.Error, rule.Noun);
+    return rule.Error;
+  }
+  jx_error_message_f("*** ERROR %i : %s ***", kinds.Unknown_Error, kinds.Unknown_Line);
+  return kinds.Unknown_Error;
+}
+
+}  // namespace
+
+int jx_io_check_conversion_names(std::string& Input_File_Name,
+                                 std::string& Output_File_Name, const ConvertKinds& kinds,
+                                 FileNameParts& in_parts, FileNameParts& out_parts) {
+  int result = jx_io_check_file_names_given(Input_File_Name, Output_File_Name);
+  if (result == 0) result = jx_io_substitute_case_name(Input_File_Name, Output_File_Name);
+  if (result != 0) return result;
+
+  result = jx_io_split_file_name(Input_File_Name, in_parts, 0, kinds.Dimension);
+  if (result == 0) result = jx_io_split_file_name(Output_File_Name, out_parts, 0, kinds.Dimension);
+  if (result == 0) result = check_kinds(in_parts.Type_Code, out_parts.Type_Code, kinds);
+  if (result == 0) result = jx_io_check_32bit_names(Input_File_Name, Output_File_Name);
+
+  // A scratch file lives only as long as this process keeps it open.
+  if (result == 0) result = jx_io_refuse_tmp_mode(Input_File_Name, in_parts.Mode_Code);
+  if (result == 0) result = jx_io_refuse_tmp_mode(Output_File_Name, out_parts.Mode_Code);
+
+  // A type without a reader or writer in the dispatch tables is refused
+  // before any file is read or touched.
+  if (result == 0) result = jx_io_refuse_unbuilt_type(in_parts, 0);
+  if (result == 0) result = jx_io_refuse_unbuilt_type(out_parts, 1);
+  return result;
 }

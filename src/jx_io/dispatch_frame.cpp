@@ -94,19 +94,8 @@ int jx_io_frame_unknown_type(const DispatchKind& kind) {
 
 int jx_io_frame_input_begin(DispatchFrame& fr) {
   // A FIFO or device would hang or never end the passes of a reader.
-  if (!fr.Tmp_Mode) {
-    if (int err = jx_check_input_regular(
-            is_compressed(fr) ? fr.File_Name.c_str() : fr.Data_File_Name.c_str(), fr.Kind->Family))
-      return err;
-  }
-  if (!is_compressed(fr)) return 0;
-  const bool hook = jx_uncompress_hook_set();
-  if (int err = jx_resolve_input_data_file(fr.File_Name, fr.Data_File_Name, fr.Kind->Family,
-                                           fr.Kind->Noun))
-    return err;
-  if (!hook) return 0;
-  return jx_io_check_input_data_file(fr.File_Name, fr.Data_File_Name, fr.Parts.Compression_Suffix,
-                                     fr.Kind->Family);
+  return jx_prepare_input_data_file(fr.File_Name, fr.Data_File_Name, fr.Tmp_Mode ? 0 : 1,
+                                    fr.Kind->Family, fr.Kind->Family, fr.Kind->Noun);
 }
 
 int jx_io_frame_read_pass(const DispatchFrame& fr, int open_stream,
@@ -229,7 +218,7 @@ void jx_io_frame_output_end(const DispatchFrame& fr) {
 void jx_io_frame_name_lines(const DispatchFrame& fr, const char* label) {
   if (fr.Message_Flag <= 0) return;
   jx_message_f("JX_IO    : %s= %s", label, fr.File_Name.c_str());
-  jx_io_report_data_file_name(fr.Parts.data_file_name(), fr.Parts.Compression_Suffix);
+  jx_report_data_file_name(fr.Parts.data_file_name(), fr.Parts.Compression_Suffix);
 }
 
 void jx_io_frame_end_lines(const DispatchFrame& fr) {

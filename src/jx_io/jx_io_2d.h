@@ -16,18 +16,17 @@
 
 #include "jx_io/jx_io_grid.h"
 
-struct ConvertOptions;
 
 // ---------------------------------------------------------------- driver --
 
-// 2D conversion driver (Mode_Flag 2), given the result of the converter's
-// argument intake (src/app/options.h; the program's jx_convert_2d runs the
-// intake and then this): name checks (602, the "@" case name, kinds
-// 626-629, TMP mode, 433), then read, write and release of one 2D grid, 2D
-// node data or 2D function file.  Uses the names, Mode_Flag, Bnd_Only_Flag
-// and No_Quad_Flag; Output_File_Name may change by the "@" rule.  Returns
+// 2D conversion driver (Mode_Flag 2), given the names and flags of the
+// converter's argument intake (the program's jx_convert_2d runs the intake
+// and then this): name checks (602, the "@" case name, kinds 626-629, TMP
+// mode, 433), then read, write and release of one 2D grid, 2D node data or
+// 2D function file.  Output_File_Name may change by the "@" rule.  Returns
 // 0, -1 (the mode was not set to 2 by "-2"/"-2d") or the first error number.
-int jx_io_convert_2d(ConvertOptions& opts);
+int jx_io_convert_2d(std::string& Input_File_Name, std::string& Output_File_Name, int Mode_Flag,
+                     int Bnd_Only_Flag, int No_Quad_Flag);
 
 // -------------------------------------------------------------- dispatch --
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "jx_io/jx_io_name.h"
+
 // Both names must be given: "*** ERROR 602 : both input and output file names
 // must be specified ***", 602.
 int jx_io_check_file_names_given(const std::string& Input_File_Name,
@@ -37,23 +39,6 @@ constexpr int JX_IO_TMP_MODE_ERROR = 617;
 // line, and returns 617.
 int jx_io_refuse_tmp_mode(const std::string& File_Name, int mode_code);
 
-// Input data file check for a name with a compression suffix (nothing is
-// checked when compression_suffix is empty).  Compressed files are never
-// uncompressed by this program; the data file read is the name without the
-// suffix.  When that data file is missing but the compressed file exists,
-// prints "*** ERROR <family> : compressed input files are not supported;
-// uncompress <File_Name> first ***" and returns family.  The dispatch reports
-// the data file it used with jx_io_report_data_file_name.
-int jx_io_check_input_data_file(const std::string& File_Name,
-                                const std::string& Data_File_Name,
-                                const std::string& compression_suffix, int family);
-
-// For a name with a compression suffix, prints
-// "JX_IO    : Data File Name    = <Data_File_Name>": the file actually read
-// or written.  Nothing for a name without one.
-void jx_io_report_data_file_name(const std::string& Data_File_Name,
-                                 const std::string& compression_suffix);
-
 // Backs up the data file about to be overwritten (the name without its
 // compression suffix) to "<Data_File_Name>.bak".  Only regular files are
 // copied (a device or a directory is left alone).  A failed copy prints
@@ -66,3 +51,34 @@ int jx_io_backup_output_file(const std::string& Data_File_Name, int family);
 // "*** ERROR <family> : error writing output <what> ***" (what is, e.g.,
 // "grid file") and returns family.
 int jx_io_close_output_file(FILE* stream, int family, const char* what);
+
+// One kind of data a conversion can carry: the type codes of the kind (0
+// ends the list) and the error of an output of another kind, printed as
+// "*** ERROR <Error> : if input is a <Noun> file then output must be also
+// ***".
+struct ConvertKindRule {
+  int Codes[3];
+  int Error;
+  const char* Noun;
+};
+
+// The kinds a driver converts: its rules, and the line and number for an
+// input of none of them.
+struct ConvertKinds {
+  int Dimension;                  // 3 or 2: the types known to the split
+  const ConvertKindRule* Rules;
+  int Number_of_Rules;
+  int Unknown_Error;
+  const char* Unknown_Line;       // "file is not a ... data type"
+};
+
+// The name checks of one conversion, before any file is read or touched:
+// both names given (602), the "@" case name, the split of both names with
+// the driver's types known, input and output of the same kind, the
+// 32-bit-integer names (433), TMP mode (617), and a type without a reader or
+// writer in the dispatch tables.  Output_File_Name may change by the "@"
+// rule, and both names lose a trailing "." as the split drops it; the two
+// splits are returned.  Returns 0 or the first error number.
+int jx_io_check_conversion_names(std::string& Input_File_Name,
+                                 std::string& Output_File_Name, const ConvertKinds& kinds,
+                                 FileNameParts& in_parts, FileNameParts& out_parts);

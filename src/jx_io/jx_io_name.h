@@ -173,14 +173,3 @@ struct PathParts {
   std::string Suffix;
 };
 int jx_io_split_path(const std::string& path, PathParts& parts);
-
-// Format lookup without the registry (SPLIT files).  The last suffix of
-// file_name, after a compression suffix is set aside, is the type suffix;
-// the suffix before it gives the format: ".b8"/".b4" 4, ".lb8"/".lb4" -4,
-// ".r8"/".r4" 2, ".lr8"/".lr4" -2, anything else 1.  With a binary format
-// a ".tmp" before the format suffix sets *tmp_flag to 1.  Sets the file
-// byte order from the signed code and returns its absolute value.
-//   type_suffix:    the type suffix (".split" for SPLIT files);
-//   data_file_name: file_name without its compression suffix.
-int jx_io_file_format_lookup(const std::string& file_name, int* tmp_flag,
-                             std::string& type_suffix, std::string& data_file_name);

@@ -316,4 +316,45 @@ TEST(FileIo, CompressionHooks) {
   EXPECT_EQ(jx_compress_file(1, ".gz", "x"), 127);
 }
 
+// Format lookup without the registry (SPLIT files).
+TEST(FormatLookup, SuffixesGiveFormatTmpAndDataName) {
+  struct Row {
+    const char* name;
+    int format;
+    int tmp;
+    int byte_order;
+    const char* type;
+    const char* data;
+  };
+  const Row rows[] = {
+      {"case.split", 1, 0, 4321, ".split", "case.split"},
+      {"case.b8.split", 4, 0, 4321, ".split", "case.b8.split"},
+      {"case.lb8.split", 4, 0, 1234, ".split", "case.lb8.split"},
+      {"case.r8.split", 2, 0, 4321, ".split", "case.r8.split"},
+      {"case.lr8.split", 2, 0, 1234, ".split", "case.lr8.split"},
+      // Integer-only files: the 4-byte suffixes give the 8-byte layouts.
+      {"case.b4.split", 4, 0, 4321, ".split", "case.b4.split"},
+      {"case.lb4.split", 4, 0, 1234, ".split", "case.lb4.split"},
+      {"case.lr4.split", 2, 0, 1234, ".split", "case.lr4.split"},
+      {"case.tmp.b8.split", 4, 1, 4321, ".split", "case.tmp.b8.split"},
+      {"case.tmp.split", 1, 0, 4321, ".split", "case.tmp.split"},
+      // A compression suffix is set aside.
+      {"d/case.lb8.split.gz", 4, 0, 1234, ".split", "d/case.lb8.split"},
+      {"case.split.Z", 1, 0, 4321, ".split", "case.split"},
+      {"run.b8/case.split", 1, 0, 4321, ".split", "run.b8/case.split"},
+      {"case.b8.ugrid", 4, 0, 4321, ".ugrid", "case.b8.ugrid"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    int tmp = -1;
+    std::string type, data;
+    jx_set_file_byte_order(r.byte_order == 1234 ? 1 : -1);
+    EXPECT_EQ(jx_file_format_lookup(r.name, &tmp, type, data), r.format);
+    EXPECT_EQ(tmp, r.tmp);
+    EXPECT_EQ(jx_file_byte_order(), r.byte_order);
+    EXPECT_EQ(type, r.type);
+    EXPECT_EQ(data, r.data);
+  }
+}
+
 }  // namespace

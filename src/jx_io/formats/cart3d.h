@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Reads a TRI file from a stream at its start (reopened between passes).

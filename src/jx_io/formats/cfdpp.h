@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Writes the three files of g into Directory ("" for the current directory,

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Writes g to the open stream: records of 12 bytes (3, 1, patches), 20

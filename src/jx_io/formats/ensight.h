@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Writes the geometry of g into file and creates case_name.ensight.nmap

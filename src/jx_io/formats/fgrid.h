@@ -15,7 +15,7 @@
 
 #include <cstdio>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Reads an FGRID or UFAST body from a stream at the start of the file (the

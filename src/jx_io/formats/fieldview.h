@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Line printed (with the family 615) for any other format.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Writes g as a Fluent case file to the open stream.  Zone m is surface ID m

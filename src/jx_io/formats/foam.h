@@ -2,7 +2,7 @@
 // jx_cpp/jx_cpp_foam.h).
 #pragma once
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Grid table adapter: the five files go to the directory part of the output

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Finds, for every boundary face (trias 1..Number_of_Surf_Trias, then quads),

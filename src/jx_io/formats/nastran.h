@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Reads a deck from a stream positioned at its start (the caller reopens it

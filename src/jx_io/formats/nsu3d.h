@@ -23,7 +23,7 @@
 
 #include <cstdio>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Reads an NSU3D file (binary formats 2..5 only) from a stream at its start

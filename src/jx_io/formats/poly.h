@@ -23,7 +23,7 @@
 
 #include <cstdio>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Writes the POLY file of g's trias and quads (Surf_ID 1 when absent);

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Reads the set Case_Name.node, .ele (optional: without it the grid has no

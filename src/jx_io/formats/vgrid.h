@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "jx_io/jx_io_dispatch.h"
+#include "jx_io/jx_io_call.h"
 #include "jx_io/jx_io_grid.h"
 
 // Line printed for a format suffix other than none, .r8 or .lr8 (the read
