@@ -1,7 +1,8 @@
 // CGNS reader, structure-aware: raw bytes would only exercise the CGNS
 // library's own file parsing, so the input instead describes a CGNS file
 // (bases, zones, dimensions, element sections with their types, ranges and
-// node numbers, boundary condition point lists, 1-to-1 interfaces), which
+// node numbers, MIXED type codes, boundary condition point lists and
+// ranges, 1-to-1 interfaces), which
 // is written through the library (node-level calls for what its mid-level
 // calls refuse to write) and read through the real dispatch, then written
 // back as CGNS.
@@ -64,6 +65,34 @@ void set_range(int fn, int B, int Z, int S, cgsize_t start, cgsize_t end) {
   cgio_write_all_data(cgio, id, r);
 }
 
+// Replaces the first element type code of MIXED section S (node-level:
+// the mid-level calls never write a code that names no element type).
+void set_first_code(int fn, int B, int Z, int S, cgsize_t code) {
+  char name[33], bname[33], zname[33];
+  CGNS_ENUMT(ElementType_t) t;
+  cgsize_t a = 0, b = 0;
+  int nb = 0, pf = 0, cd = 0, pd = 0;
+  cgsize_t size[9];
+  if (cg_section_read(fn, B, Z, S, name, &t, &a, &b, &nb, &pf) != CG_OK) return;
+  if (cg_base_read(fn, B, bname, &cd, &pd) != CG_OK) return;
+  if (cg_zone_read(fn, B, Z, zname, size) != CG_OK) return;
+  int cgio = 0;
+  double root = 0, id = 0;
+  if (cg_get_cgio(fn, &cgio) != CG_OK || cgio_get_root_id(cgio, &root) != 0) return;
+  const std::string path =
+      "/" + std::string(bname) + "/" + zname + "/" + name + "/ElementConnectivity";
+  if (cgio_get_node_id(cgio, root, path.c_str(), &id) != 0) return;
+  int ndims = 0;
+  cgsize_t dims[12] = {};
+  if (cgio_get_dimensions(cgio, id, &ndims, dims) != 0 || ndims != 1 || dims[0] < 1 ||
+      dims[0] > 4096)
+    return;
+  std::vector<cgsize_t> v(static_cast<size_t>(dims[0]));
+  if (cgio_read_all_data(cgio, id, v.data()) != 0) return;
+  v[0] = code;
+  cgio_write_all_data(cgio, id, v.data());
+}
+
 void write_zone(Bytes& in, int fn, int B, int z, int structured) {
   int Z = 0;
   const int nverts = 1 + static_cast<int>(in.next() % 40);
@@ -81,6 +110,7 @@ void write_zone(Bytes& in, int fn, int B, int z, int structured) {
     cgsize_t count;
     int range_edit;
     bool parent;
+    unsigned code_edit;  // MIXED: 0x40 set replaces the first type code
   };
   std::vector<Sec> secs;
   const unsigned nsec = in.next() % 7;
@@ -93,6 +123,7 @@ void write_zone(Bytes& in, int fn, int B, int z, int structured) {
     sec.count = 1 + static_cast<cgsize_t>(in.next() % 12);
     sec.range_edit = static_cast<int>(in.next() % 8);
     sec.parent = (tb & 0x80) != 0;
+    sec.code_edit = sec.type == CGNS_ENUMV(MIXED) ? in.next() : 0;
     for (cgsize_t e = 0; e < sec.count; ++e) {
       int npe = kNodesPerType[ti];
       if (sec.type == CGNS_ENUMV(MIXED)) {
@@ -144,6 +175,8 @@ void write_zone(Bytes& in, int fn, int B, int z, int structured) {
       std::vector<cgsize_t> parent(static_cast<size_t>(4 * sec.count), 0);
       cg_parent_data_write(fn, B, Z, S, parent.data());
     }
+    if (sec.code_edit & 0x40)
+      set_first_code(fn, B, Z, S, static_cast<cgsize_t>(sec.code_edit & 0x3F) - 8);
     // Ranges as other tools (or damaged files) store them.
     switch (sec.range_edit) {
       case 1: set_range(fn, B, Z, S, next + sec.count, next + sec.count - 1); break;  // inverted
@@ -154,16 +187,21 @@ void write_zone(Bytes& in, int fn, int B, int z, int structured) {
     next += sec.count;
   }
 
-  // Boundary conditions as vertex point lists.
-  const unsigned nbc = in.next() % 3;
+  // Boundary conditions: vertex point lists and ranges (the boundary of a
+  // zone without face sections), and lists at face centres (not read).
+  const unsigned nbc = in.next() % 4;
   for (unsigned b = 0; b < nbc; ++b) {
+    const unsigned kind = in.next() % 4;  // 0, 1: list, 2: range, 3: face centres
     std::vector<cgsize_t> pts;
-    const unsigned np = 1 + in.next() % 12;
+    const unsigned np = kind == 2 ? 2 : 1 + in.next() % 12;
     for (unsigned i = 0; i < np; ++i) pts.push_back(node_number(in, nverts));
     int BC = 0;
     const std::string name = "BC" + std::to_string(b + 1);
-    cg_boco_write(fn, B, Z, name.c_str(), CGNS_ENUMV(BCWall), CGNS_ENUMV(PointList),
-                  static_cast<cgsize_t>(pts.size()), pts.data(), &BC);
+    if (cg_boco_write(fn, B, Z, name.c_str(), CGNS_ENUMV(BCWall),
+                      kind == 2 ? CGNS_ENUMV(PointRange) : CGNS_ENUMV(PointList),
+                      static_cast<cgsize_t>(pts.size()), pts.data(), &BC) != CG_OK)
+      continue;
+    if (kind == 3) cg_boco_gridlocation_write(fn, B, Z, BC, CGNS_ENUMV(FaceCenter));
   }
 }
 

@@ -53,8 +53,9 @@ EXTRA = {
         b"\x01" b"4 3 0 0\n0 0 0 0\n1 1 0 0\n2 0 1 0\n3 0 0 1\n@@2 0\n0 0 1 2\n1 0 2 3 # x\n",
     ],
     # CGNS file descriptions (see fuzz_cgns.cpp): head byte, then per zone the
-    # vertex count, sections (type, count, range edit, node bytes), the cell
-    # count rule, coordinate bytes and boundary point lists.
+    # vertex count, sections (type, count, range edit, MIXED code edit, node
+    # bytes), the cell count rule, coordinate bytes and boundary conditions
+    # (kind, length, node bytes).
     "fuzz_cgns": [
         bytes([0, 11, 3, 0, 1, 0, 0, 1, 2, 1, 2, 3, 2, 0, 0, 0, 1, 2, 3, 3, 0, 0, 0, 1, 2, 3, 4,
                0] + [1] * 36 + [0]),
@@ -64,6 +65,11 @@ EXTRA = {
         bytes([8, 7, 1, 2, 0, 0, 0, 1, 2, 3, 0] + [0] * 24 + [0, 7, 1, 2, 0, 0, 4, 5, 6, 7, 0] +
               [0] * 24 + [0, 2, 0, 4, 1, 5]),
         bytes([0, 9, 1, 9, 1, 0, 0, 0, 1, 2, 3, 2, 0, 1, 2, 3, 0] + [0] * 30 + [0]),
+        # A hex alone, its boundary in a vertex point list and a range.
+        bytes([0, 7, 1, 5, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 0] + [0] * 24 +
+              [2, 0, 3, 0, 1, 2, 3, 2, 4, 7]),
+        # MIXED with its first type code replaced by one no element has.
+        bytes([0, 11, 1, 9, 1, 0, 0x7F, 0, 0, 1, 2, 2, 0, 1, 2, 3, 0] + [0] * 36 + [0]),
     ],
     "fuzz_nastran": [
         b"\x00\x00GRID    1               1.5-3   2.+4    -3.25-1\nGRID,2,,1.,0.,0.\n"

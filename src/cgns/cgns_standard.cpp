@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -18,11 +19,14 @@
 #include "cgns/cgns_common.h"
 #include "cgns/cgns_standard.h"
 #include "jx/jx_message.h"
+#include "jx_cpp/jx_cpp_faces.h"
 
 namespace {
 
 constexpr const char* kReadError = "*** ERROR : error reading CGNS grid file ***";
 constexpr const char* kWorkError = "*** ERROR : unable to malloc CGNS I/O work array ***";
+constexpr const char* kOutsideZone =
+    "*** ERROR : CGNS grid file contains a node number outside its zone ***";
 constexpr const char* kUnknownType =
     "*** ERROR : unknown element type found in CGNS grid file ***";
 
@@ -102,12 +106,22 @@ struct StdSection {
   CGNS_ENUMT(ElementType_t) Type;
 };
 
+// A boundary condition given as a vertex point list (or range).
+struct StdBc {
+  int BC;
+  bool Range;       // PointRange: nodes first..last
+  int64_t Points;   // entries of the list
+  int Ordinal;      // surface ID of its faces
+};
+
 struct StdZone {
   int Z;
   int64_t Vertices;
   int64_t Offset;   // node numbers of earlier zones
   int64_t Cells;    // the zone's declared cell count
   std::vector<StdSection> Sections;
+  bool Faces = false;       // face sections (or MIXED sections with faces)
+  std::vector<StdBc> Bcs;   // vertex BCs of a zone without face sections
 };
 
 struct StdFile {
@@ -117,8 +131,43 @@ struct StdFile {
   int64_t Count[kCgnsKinds] = {};
   int64_t Skipped = 0;                // BAR_2 and NODE elements
   bool Parent = false, Mixed = false, Count_Rule = false;
+  bool Bc_Lists = false;              // boundary from BC point lists
+  int Ordinals = 0;                   // surface IDs given (sections and BCs)
+  int64_t Bc_Points = 0;              // all BC point list entries
   bool Part_Layout = true;            // the writer's own layout
 };
+
+// The vertex BCs of a zone without face sections: each takes the next
+// surface ID.  Lists longer than the zone's nodes are refused.
+int scan_bcs(int fn, StdZone& zone, int* ordinal, StdFile& file) {
+  int nbocos = 0;
+  if (cg_nbocos(fn, 1, zone.Z, &nbocos) != CG_OK) return cgns_fail(kReadError);
+  for (int BC = 1; BC <= nbocos; ++BC) {
+    char name[33];
+    CGNS_ENUMT(BCType_t) type;
+    CGNS_ENUMT(PointSetType_t) ptset;
+    CGNS_ENUMT(DataType_t) normal_type;
+    CGNS_ENUMT(GridLocation_t) location;
+    cgsize_t npnts = 0, normal_size = 0;
+    int normal_index[3] = {0, 0, 0}, ndataset = 0;
+    if (cg_boco_info(fn, 1, zone.Z, BC, name, &type, &ptset, &npnts, normal_index, &normal_size,
+                     &normal_type, &ndataset) != CG_OK ||
+        cg_boco_gridlocation_read(fn, 1, zone.Z, BC, &location) != CG_OK)
+      return cgns_fail(kReadError);
+    if (location != CGNS_ENUMV(Vertex)) continue;
+    const bool range = ptset == CGNS_ENUMV(PointRange);
+    if (!range && ptset != CGNS_ENUMV(PointList)) continue;
+    if (npnts <= 0 || npnts > zone.Vertices || (range && npnts != 2))
+      return cgns_fail(kReadError);
+    zone.Bcs.push_back(StdBc{BC, range, npnts, ++*ordinal});
+    file.Bc_Points += npnts;
+  }
+  if (!zone.Bcs.empty()) {
+    file.Bc_Lists = true;
+    file.Part_Layout = false;
+  }
+  return 0;
+}
 
 // The Part layout holds exactly: one zone, cell dimension 3, the six kinds,
 // no parent data, the zone count of all elements.
@@ -158,7 +207,7 @@ int scan(int fn, StdFile& file) {
       if (cg_zone_read(fn, 1, Z, name, size) != CG_OK) return cgns_fail(kReadError);
       if (size[0] <= 0)
         return cgns_fail("*** ERROR : no coordinates nodes specified in CGNS grid file ***");
-      StdZone zone{Z, size[0], file.Vertices, size[1], {}};
+      StdZone zone{Z, size[0], file.Vertices, size[1], {}, false, {}};
       file.Vertices += size[0];
       if (file.Vertices > INT_MAX) return cgns_fail(kReadError);
 
@@ -234,6 +283,8 @@ int scan(int fn, StdFile& file) {
         }
         zone.Sections.push_back(std::move(sec));
       }
+      for (const StdSection& sec : zone.Sections) zone.Faces = zone.Faces || sec.Ordinal > 0;
+      if (!zone.Faces && by_dim[3] > 0 && scan_bcs(fn, zone, &ordinal, file) != 0) return 1;
       // The zone's cell count: all elements (the writer's rule), or those
       // of the highest dimension (the usual rule).
       const int64_t highest = by_dim[3] > 0 ? by_dim[3] : by_dim[2];
@@ -251,12 +302,9 @@ int scan(int fn, StdFile& file) {
     return cgns_fail(kWorkError);
   }
 
-  int64_t entries = 0;
-  for (int k = 0; k < kCgnsKinds; ++k) {
+  for (int k = 0; k < kCgnsKinds; ++k)
     if (file.Count[k] > INT_MAX) return cgns_fail(kReadError);
-    entries += file.Count[k] * kCgnsNodes[k];
-  }
-  (void)entries;
+  file.Ordinals = ordinal;
   return 0;
 }
 
@@ -348,7 +396,214 @@ inline int global_node(const StdZone& z, const JxArray<int>& map, cgsize_t v) {
   return map.present() ? map[i] : static_cast<int>(i);
 }
 
-void report(const StdFile& file, int64_t merged, int interfaces) {
+// Elements of the file, in file order, each kind after those read so far,
+// into dst (pyramids reordered).  A kind with take[k] false is not read;
+// faces get their section's ordinal in dst.Surf_ID (trias first, T of
+// them), cells their zone ordinal in dst.Vol_ID, where present.
+// zone_cells[zi][k] counts the cells of kind k of zone zi.  done[k] ends
+// as the elements of kind k read.  Returns 0 or 1 after a line.
+int read_elements(int fn, const StdFile& file, const JxArray<int>& map, const bool take[],
+                  int64_t T, GridArrays& dst, int64_t done[],
+                  std::vector<std::array<int64_t, kCgnsKinds>>* zone_cells) {
+  const int64_t sized[kCgnsKinds] = {dst.Number_of_Surf_Trias,  dst.Number_of_Surf_Quads,
+                                     dst.Number_of_Vol_Tets,    dst.Number_of_Vol_Pents_5,
+                                     dst.Number_of_Vol_Pents_6, dst.Number_of_Vol_Hexs};
+  const int64_t vol_base[kCgnsKinds] = {0, 0, 0, sized[kCgnsTet],
+                                        sized[kCgnsTet] + sized[kCgnsPyramid],
+                                        sized[kCgnsTet] + sized[kCgnsPyramid] + sized[kCgnsPrism]};
+  int zone_ordinal = 0;
+  bool bad_node = false;
+  for (const StdZone& z : file.Zones) {
+    ++zone_ordinal;
+    std::array<int64_t, kCgnsKinds> before;
+    std::copy(done, done + kCgnsKinds, before.begin());
+    auto put = [&](int k, const cgsize_t* nodes_in, int ordinal) {
+      if (!take[k]) return;
+      const int npe = kCgnsNodes[k];
+      int* dest = cgns_kind_data(dst, k) + (done[k] + 1) * npe;
+      for (int j = 0; j < npe; ++j) {
+        dest[j] = global_node(z, map, nodes_in[j]);
+        if (dest[j] == 0) bad_node = true;
+      }
+      if (k == kCgnsPyramid) cgns_pyramids_from_file(reinterpret_cast<Int5*>(dest), 1);
+      if (is_face(k) && dst.Surf_ID.present())
+        dst.Surf_ID[(k == kCgnsQuad ? T : 0) + done[k] + 1] = ordinal;
+      if (!is_face(k) && dst.Vol_ID.present())
+        dst.Vol_ID[vol_base[k] + done[k] + 1] = zone_ordinal;
+      ++done[k];
+    };
+    for (const StdSection& s : z.Sections) {
+      if (s.Kind == kSkip) continue;
+      if (s.Kind >= 0 && !take[s.Kind]) continue;
+      JxArray<cgsize_t> w;
+      if (s.Kind == kMixed) {
+        if (read_mixed(fn, 1, z.Z, s.S, s.Size, w) != 0) return 1;
+      } else {
+        int err = 0;
+        w.alloc(&err, s.Size);
+        if (err > 0) return cgns_fail(kWorkError);
+        if (cg_elements_read(fn, 1, z.Z, s.S, w.data(), nullptr) != CG_OK)
+          return cgns_fail(kReadError);
+      }
+      if (s.Kind == kMixed) {
+        if (walk_mixed(w.data(), s.Size, s.Count,
+                       [&](int k, const cgsize_t* p) {
+                         if (k >= 0) put(k, p, s.Ordinal);
+                       }) != 0)
+          return cgns_fail(kReadError);
+      } else {
+        const int npe = kCgnsNodes[s.Kind];
+        for (int64_t e = 0; e < s.Count; ++e) put(s.Kind, w.data() + e * npe, s.Ordinal);
+      }
+      if (bad_node) return cgns_fail(kOutsideZone);
+    }
+    if (zone_cells != nullptr) {
+      std::array<int64_t, kCgnsKinds> n;
+      for (int k = 0; k < kCgnsKinds; ++k) n[k] = done[k] - before[k];
+      zone_cells->push_back(n);
+    }
+  }
+  return 0;
+}
+
+// Boundary faces from the BC point lists: the exterior faces of the cells
+// of the zones without face sections, outward, each with the ordinal of
+// the first BC whose list holds all its nodes, else the next ID.
+struct BcFaces {
+  JxArray<Int3> Trias;
+  JxArray<Int4> Quads;
+  JxArray<int> Tria_ID, Quad_ID;
+  int64_t Number_of_Trias = 0, Number_of_Quads = 0;
+  int64_t Unlisted = 0;   // faces in no BC
+  int Next_ID = 0;
+};
+
+int bc_faces(int fn, const StdFile& file, const JxArray<int>& map, int nodes, BcFaces& out) {
+  out.Next_ID = file.Ordinals + 1;
+  // The cells, all zones (faces between zones are inside).
+  GridArrays cells;
+  cells.Number_of_Nodes = nodes;
+  cells.Number_of_Vol_Tets = static_cast<int>(file.Count[kCgnsTet]);
+  cells.Number_of_Vol_Pents_5 = static_cast<int>(file.Count[kCgnsPyramid]);
+  cells.Number_of_Vol_Pents_6 = static_cast<int>(file.Count[kCgnsPrism]);
+  cells.Number_of_Vol_Hexs = static_cast<int>(file.Count[kCgnsHex]);
+  int err = 0;
+  cells.Vol_Tet_Connectivity.alloc(&err, int64_t{cells.Number_of_Vol_Tets} + 1);
+  cells.Vol_Pent_5_Connectivity.alloc(&err, int64_t{cells.Number_of_Vol_Pents_5} + 1);
+  cells.Vol_Pent_6_Connectivity.alloc(&err, int64_t{cells.Number_of_Vol_Pents_6} + 1);
+  cells.Vol_Hex_Connectivity.alloc(&err, int64_t{cells.Number_of_Vol_Hexs} + 1);
+  if (err > 0) return cgns_fail(kWorkError);
+  const bool take[kCgnsKinds] = {false, false, true, true, true, true};
+  int64_t done[kCgnsKinds] = {};
+  std::vector<std::array<int64_t, kCgnsKinds>> zone_cells;
+  if (read_elements(fn, file, map, take, 0, cells, done, &zone_cells) != 0) return 1;
+
+  JxArray<Int3> tf;
+  JxArray<Int4> qf;
+  JxArray<int> tc, qc;
+  int nt = 0, nq = 0;
+  if (jx_cpp_extract_exterior_faces(
+          cells.Number_of_Vol_Hexs, cells.Number_of_Vol_Pents_5, cells.Number_of_Vol_Pents_6,
+          cells.Number_of_Vol_Tets, cells.Vol_Hex_Connectivity.data(),
+          cells.Vol_Pent_5_Connectivity.data(), cells.Vol_Pent_6_Connectivity.data(),
+          cells.Vol_Tet_Connectivity.data(), &nt, &nq, tf, tc, qf, qc) != 0)
+    return 1;
+
+  // The zone of each cell (cells numbered tets, pyramids, prisms, hexes):
+  // only cells of zones without face sections give boundary faces.
+  JxArray<char> listed;
+  const int64_t ncells = done[kCgnsTet] + done[kCgnsPyramid] + done[kCgnsPrism] + done[kCgnsHex];
+  listed.alloc(&err, ncells + 1);
+  if (err > 0) return cgns_fail(kWorkError);
+  {
+    int64_t c = 0;
+    for (int k = kCgnsTet; k < kCgnsKinds; ++k)
+      for (size_t zi = 0; zi < file.Zones.size(); ++zi)
+        for (int64_t i = 0; i < zone_cells[zi][k]; ++i) listed[++c] = !file.Zones[zi].Faces;
+  }
+
+  // Each node's BCs (in BC order), merged numbering.
+  JxArray<int64_t> first;
+  JxArray<int> bcs;
+  first.alloc(&err, int64_t{nodes} + 2);
+  bcs.alloc(&err, std::max<int64_t>(file.Bc_Points, 1));
+  if (err > 0) return cgns_fail(kWorkError);
+  std::fill(first.data(), first.data() + nodes + 2, int64_t{0});
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const StdZone& z : file.Zones) {
+      for (const StdBc& b : z.Bcs) {
+        JxArray<cgsize_t> points;
+        points.alloc(&err, b.Points);
+        if (err > 0) return cgns_fail(kWorkError);
+        if (cg_boco_read(fn, 1, z.Z, b.BC, points.data(), nullptr) != CG_OK)
+          return cgns_fail(kReadError);
+        auto mark = [&](cgsize_t v) {
+          const int n = global_node(z, map, v);
+          if (n == 0) return false;
+          if (pass == 0) ++first[n + 1];
+          else bcs[first[n]++] = b.Ordinal;
+          return true;
+        };
+        if (b.Range) {
+          if (points[1] < points[0] || points[0] < 1 || points[1] > z.Vertices)
+            return cgns_fail(kOutsideZone);
+          for (cgsize_t v = points[0]; v <= points[1]; ++v) mark(v);
+        } else {
+          for (int64_t i = 0; i < b.Points; ++i)
+            if (!mark(points[i])) return cgns_fail(kOutsideZone);
+        }
+      }
+    }
+    if (pass == 0) {
+      for (int64_t n = 1; n <= nodes + 1; ++n) first[n] += first[n - 1];
+      if (first[nodes + 1] > std::max<int64_t>(file.Bc_Points, 1)) {
+        // PointRange lists count their nodes here, not their two entries.
+        bcs.alloc(&err, first[nodes + 1]);
+        if (err > 0) return cgns_fail(kWorkError);
+      }
+    } else {
+      for (int64_t n = nodes + 1; n >= 1; --n) first[n] = first[n - 1];
+      first[0] = 0;
+    }
+  }
+  auto holds = [&](int n, int b) {
+    for (int64_t i = first[n]; i < first[n + 1]; ++i)
+      if (bcs[i] == b) return true;
+    return false;
+  };
+  auto face_id = [&](const int* v, int npe) {
+    for (int64_t i = first[v[0]]; i < first[v[0] + 1]; ++i) {
+      const int b = bcs[i];
+      bool all = true;
+      for (int j = 1; j < npe && all; ++j) all = holds(v[j], b);
+      if (all) return b;
+    }
+    ++out.Unlisted;
+    return out.Next_ID;
+  };
+
+  int64_t mt = 0, mq = 0;
+  for (int i = 0; i < nt; ++i) mt += listed[tc[i]];
+  for (int i = 0; i < nq; ++i) mq += listed[qc[i]];
+  out.Trias.alloc(&err, mt + 1);
+  out.Tria_ID.alloc(&err, mt + 1);
+  out.Quads.alloc(&err, mq + 1);
+  out.Quad_ID.alloc(&err, mq + 1);
+  if (err > 0) return cgns_fail(kWorkError);
+  for (int i = 0; i < nt; ++i) {
+    if (!listed[tc[i]]) continue;
+    out.Trias[++out.Number_of_Trias] = tf[i];
+    out.Tria_ID[out.Number_of_Trias] = face_id(tf[i].data(), 3);
+  }
+  for (int i = 0; i < nq; ++i) {
+    if (!listed[qc[i]]) continue;
+    out.Quads[++out.Number_of_Quads] = qf[i];
+    out.Quad_ID[out.Number_of_Quads] = face_id(qf[i].data(), 4);
+  }
+  return 0;
+}
+
+void report(const StdFile& file, int64_t merged, int interfaces, const BcFaces& bc) {
   jx_message("JX_IO    : CGNS file read in the standard layout");
   if (file.Cell_Dim == 2) jx_message("JX_IO    : CGNS surface zones (cell dimension 2)");
   if (file.Count_Rule) jx_message("JX_IO    : CGNS zone cell count of its cells only");
@@ -362,6 +617,13 @@ void report(const StdFile& file, int64_t merged, int interfaces) {
       jx_message_f("JX_IO    : CGNS interface nodes  =%10lli", static_cast<long long>(merged));
     else
       jx_message("JX_IO    : CGNS zones without 1-to-1 connectivity: interface nodes kept apart");
+  }
+  if (file.Bc_Lists) {
+    jx_message_f("JX_IO    : CGNS boundary from BC point lists, faces=%10lli",
+                 static_cast<long long>(bc.Number_of_Trias + bc.Number_of_Quads));
+    if (bc.Unlisted > 0)
+      jx_message_f("JX_IO    : CGNS faces in no BC, ID %i=%10lli", bc.Next_ID,
+                   static_cast<long long>(bc.Unlisted));
   }
 }
 
@@ -381,7 +643,7 @@ int cgns_read_standard(int fn, const char* file_name, int pass, int report_lines
   // Declared sizes against the file size before anything is sized from
   // them (at least 4 bytes a coordinate, 4 a node number).
   {
-    int64_t entries = 0;
+    int64_t entries = file.Bc_Points;
     for (const StdZone& z : file.Zones)
       for (const StdSection& s : z.Sections) entries += s.Size;
     struct stat st;
@@ -393,12 +655,17 @@ int cgns_read_standard(int fn, const char* file_name, int pass, int report_lines
   int interfaces = 0;
   if (merge_map(fn, file, map, &merged, &interfaces) != 0) return 1;
   const int nodes = static_cast<int>(file.Vertices - merged);
+  BcFaces bc;
+  if (file.Bc_Lists && bc_faces(fn, file, map, nodes, bc) != 0) return 1;
+  const int64_t trias = file.Count[kCgnsTria] + bc.Number_of_Trias;
+  const int64_t quads = file.Count[kCgnsQuad] + bc.Number_of_Quads;
+  if (trias > INT_MAX || quads > INT_MAX) return cgns_fail(kReadError);
 
   if (pass == 1) {
-    if (report_lines) report(file, merged, interfaces);
+    if (report_lines) report(file, merged, interfaces, bc);
     g.Number_of_Nodes = nodes;
-    g.Number_of_Surf_Trias = static_cast<int>(file.Count[kCgnsTria]);
-    g.Number_of_Surf_Quads = static_cast<int>(file.Count[kCgnsQuad]);
+    g.Number_of_Surf_Trias = static_cast<int>(trias);
+    g.Number_of_Surf_Quads = static_cast<int>(quads);
     g.Number_of_Vol_Tets = static_cast<int>(file.Count[kCgnsTet]);
     g.Number_of_Vol_Pents_5 = static_cast<int>(file.Count[kCgnsPyramid]);
     g.Number_of_Vol_Pents_6 = static_cast<int>(file.Count[kCgnsPrism]);
@@ -414,13 +681,12 @@ int cgns_read_standard(int fn, const char* file_name, int pass, int report_lines
   const int64_t sized[kCgnsKinds] = {g.Number_of_Surf_Trias,  g.Number_of_Surf_Quads,
                                      g.Number_of_Vol_Tets,    g.Number_of_Vol_Pents_5,
                                      g.Number_of_Vol_Pents_6, g.Number_of_Vol_Hexs};
-  if (g.Number_of_Nodes != nodes || sized[kCgnsTria] != file.Count[kCgnsTria] ||
-      sized[kCgnsQuad] != file.Count[kCgnsQuad])
+  if (g.Number_of_Nodes != nodes || sized[kCgnsTria] != trias || sized[kCgnsQuad] != quads)
     return cgns_fail(kReadError);
   bool take[kCgnsKinds];
   for (int k = 0; k < kCgnsKinds; ++k) {
     take[k] = sized[k] > 0;
-    if (take[k] && sized[k] != file.Count[k]) return cgns_fail(kReadError);
+    if (k >= kCgnsTet && take[k] && sized[k] != file.Count[k]) return cgns_fail(kReadError);
   }
 
   // Coordinates, zone by zone, into their merged places.
@@ -448,58 +714,16 @@ int cgns_read_standard(int fn, const char* file_name, int pass, int report_lines
     }
   }
 
-  // Elements, in file order, each kind after those read so far.
+  // Elements of the sections, then the faces of the BC point lists.
   int64_t done[kCgnsKinds] = {};
-  const int64_t T = file.Count[kCgnsTria];
-  const int64_t vol_base[kCgnsKinds] = {0, 0, 0, sized[kCgnsTet],
-                                        sized[kCgnsTet] + sized[kCgnsPyramid],
-                                        sized[kCgnsTet] + sized[kCgnsPyramid] + sized[kCgnsPrism]};
-  int zone_ordinal = 0;
-  bool bad_node = false;
-  for (const StdZone& z : file.Zones) {
-    ++zone_ordinal;
-    auto put = [&](int k, const cgsize_t* nodes_in, int ordinal) {
-      if (!take[k]) return;
-      const int npe = kCgnsNodes[k];
-      int* dest = cgns_kind_data(g, k) + (done[k] + 1) * npe;
-      for (int j = 0; j < npe; ++j) {
-        dest[j] = global_node(z, map, nodes_in[j]);
-        if (dest[j] == 0) bad_node = true;
-      }
-      if (k == kCgnsPyramid) cgns_pyramids_from_file(reinterpret_cast<Int5*>(dest), 1);
-      if (is_face(k) && g.Surf_ID.present())
-        g.Surf_ID[(k == kCgnsQuad ? T : 0) + done[k] + 1] = ordinal;
-      if (!is_face(k) && g.Vol_ID.present()) g.Vol_ID[vol_base[k] + done[k] + 1] = zone_ordinal;
-      ++done[k];
-    };
-    for (const StdSection& s : z.Sections) {
-      if (s.Kind == kSkip) continue;
-      if (s.Kind >= 0 && !take[s.Kind]) continue;
-      JxArray<cgsize_t> w;
-      if (s.Kind == kMixed) {
-        if (read_mixed(fn, 1, z.Z, s.S, s.Size, w) != 0) return 1;
-      } else {
-        int err = 0;
-        w.alloc(&err, s.Size);
-        if (err > 0) return cgns_fail(kWorkError);
-        if (cg_elements_read(fn, 1, z.Z, s.S, w.data(), nullptr) != CG_OK)
-          return cgns_fail(kReadError);
-      }
-      if (s.Kind == kMixed) {
-        if (walk_mixed(w.data(), s.Size, s.Count,
-                       [&](int k, const cgsize_t* p) {
-                         if (k >= 0) put(k, p, s.Ordinal);
-                       }) != 0)
-          return cgns_fail(kReadError);
-      } else {
-        const int npe = kCgnsNodes[s.Kind];
-        for (int64_t e = 0; e < s.Count; ++e) put(s.Kind, w.data() + e * npe, s.Ordinal);
-      }
-      if (bad_node) {
-        jx_error_message("*** ERROR : CGNS grid file contains a node number outside its zone ***");
-        return 1;
-      }
-    }
+  if (read_elements(fn, file, map, take, trias, g, done, nullptr) != 0) return 1;
+  for (int64_t i = 1; i <= bc.Number_of_Trias; ++i) {
+    g.Surf_Tria_Connectivity[done[kCgnsTria] + i] = bc.Trias[i];
+    if (g.Surf_ID.present()) g.Surf_ID[done[kCgnsTria] + i] = bc.Tria_ID[i];
+  }
+  for (int64_t i = 1; i <= bc.Number_of_Quads; ++i) {
+    g.Surf_Quad_Connectivity[done[kCgnsQuad] + i] = bc.Quads[i];
+    if (g.Surf_ID.present()) g.Surf_ID[trias + done[kCgnsQuad] + i] = bc.Quad_ID[i];
   }
   return 0;
 }

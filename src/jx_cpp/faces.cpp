@@ -491,6 +491,116 @@ int jx_cpp_extract_grid_faces(const GridArrays& g, int* Number_of_Tria_Faces,
       Quad_Faces);
 }
 
+int jx_cpp_extract_exterior_faces(int Number_of_Vol_Hexs, int Number_of_Vol_Pents_5,
+                                  int Number_of_Vol_Pents_6, int Number_of_Vol_Tets,
+                                  const Int8* Vol_Hex_Connectivity,
+                                  const Int5* Vol_Pent_5_Connectivity,
+                                  const Int6* Vol_Pent_6_Connectivity,
+                                  const Int4* Vol_Tet_Connectivity, int* Number_of_Tria_Faces,
+                                  int* Number_of_Quad_Faces, JxArray<Int3>& Tria_Faces,
+                                  JxArray<int>& Tria_Cell, JxArray<Int4>& Quad_Faces,
+                                  JxArray<int>& Quad_Cell) {
+  *Number_of_Tria_Faces = *Number_of_Quad_Faces = 0;
+  Tria_Faces.release();
+  Tria_Cell.release();
+  Quad_Faces.release();
+  Quad_Cell.release();
+  const Input in{0, 0, Number_of_Vol_Tets, Number_of_Vol_Pents_5, Number_of_Vol_Pents_6,
+                 Number_of_Vol_Hexs, nullptr, nullptr, nullptr, Vol_Tet_Connectivity,
+                 Vol_Pent_5_Connectivity, Vol_Pent_6_Connectivity, Vol_Hex_Connectivity};
+  if (in.n_tets < 0 || in.n_pyrs < 0 || in.n_pris < 0 || in.n_hexs < 0) return fail_extract();
+  const int64_t cells = int64_t{in.n_tets} + in.n_pyrs + in.n_pris + in.n_hexs;
+  if (cells == 0) {
+    jx_error_message("*** ERROR 347 : number of cells for face extraction are zero ***");
+    return kNoCells;
+  }
+  if (cells > INT_MAX) return fail_extract();
+  int max_node = 0;
+  if (!input_sound(in, &max_node)) return fail_extract();
+  const int64_t T = 4 * int64_t{in.n_tets} + 4 * int64_t{in.n_pyrs} + 2 * int64_t{in.n_pris};
+  const int64_t Q = int64_t{in.n_pyrs} + 3 * int64_t{in.n_pris} + 6 * int64_t{in.n_hexs};
+
+  JxArray<TriaFaceEntry> tria;
+  JxArray<QuadFaceEntry> quad;
+  auto visit_t = [&](auto&& f) { visit_trias(in, f); };
+  auto visit_q = [&](auto&& f) { visit_quads(in, f); };
+  auto min3 = [](int a, int b, int c, int) { return std::min(a, std::min(b, c)); };
+  auto min4 = [](int a, int b, int c, int d, int) { return std::min(std::min(a, b), std::min(c, d)); };
+  if (int r = fill_sorted(T, max_node, visit_t, make_tria, min3, tria_less, tria)) return r;
+  if (int r = fill_sorted(Q, max_node, visit_q, make_quad, min4, quad_less, quad)) return r;
+
+  // Runs of equal keys: one entry is an exterior face, two an internal one.
+  std::vector<int64_t> lone_t, lone_q;
+  try {
+    auto runs = [](const auto& e, int64_t count, std::vector<int64_t>& lone) {
+      for (int64_t i = 0; i < count;) {
+        int64_t j = i + 1;
+        while (j < count && same_nodes(e[i], e[j])) ++j;
+        if (j - i > 2) return false;
+        if (j - i == 1) lone.push_back(i);
+        i = j;
+      }
+      return true;
+    };
+    if (!runs(tria, T, lone_t) || !runs(quad, Q, lone_q)) return fail_mismatch();
+
+    // 2:1 interfaces: a lone quad and the lone trias on its nodes are inside.
+    std::vector<char> inside_t(lone_t.size(), 0), inside_q(lone_q.size(), 0);
+    auto key_less = [&](int64_t i, const TriaFaceEntry& k) {
+      const TriaFaceEntry& e = tria[i];
+      if (e.n1 != k.n1) return e.n1 < k.n1;
+      if (e.n2 != k.n2) return e.n2 < k.n2;
+      return e.n3 < k.n3;
+    };
+    for (size_t qi = 0; qi < lone_q.size() && !lone_t.empty(); ++qi) {
+      TriaFaceEntry sub[4];
+      quad_subsets(quad[lone_q[qi]], sub);
+      for (const TriaFaceEntry& s : sub) {
+        auto it = std::lower_bound(lone_t.begin(), lone_t.end(), s, key_less);
+        if (it != lone_t.end() && same_nodes(tria[*it], s)) {
+          inside_t[static_cast<size_t>(it - lone_t.begin())] = 1;
+          inside_q[qi] = 1;
+        }
+      }
+    }
+    int64_t nt = 0, nq = 0;
+    for (char c : inside_t) nt += !c;
+    for (char c : inside_q) nq += !c;
+    int err = 0;
+    Tria_Faces.alloc(&err, nt);
+    Tria_Cell.alloc(&err, nt);
+    Quad_Faces.alloc(&err, nq);
+    Quad_Cell.alloc(&err, nq);
+    if (err > 0) {
+      Tria_Faces.release();
+      Tria_Cell.release();
+      Quad_Faces.release();
+      Quad_Cell.release();
+      return fail_no_memory();
+    }
+    // Back to the listed orientation: the flag tells an odd permutation.
+    int64_t w = 0;
+    for (size_t i = 0; i < lone_t.size(); ++i) {
+      if (inside_t[i]) continue;
+      const TriaFaceEntry& e = tria[lone_t[i]];
+      Tria_Faces[w] = e.flag ? Int3{e.n1, e.n3, e.n2} : Int3{e.n1, e.n2, e.n3};
+      Tria_Cell[w++] = e.owner;
+    }
+    w = 0;
+    for (size_t i = 0; i < lone_q.size(); ++i) {
+      if (inside_q[i]) continue;
+      const QuadFaceEntry& e = quad[lone_q[i]];
+      Quad_Faces[w] = e.flag ? Int4{e.n1, e.n4, e.n3, e.n2} : Int4{e.n1, e.n2, e.n3, e.n4};
+      Quad_Cell[w++] = e.owner;
+    }
+    *Number_of_Tria_Faces = static_cast<int>(nt);
+    *Number_of_Quad_Faces = static_cast<int>(nq);
+  } catch (const std::bad_alloc&) {
+    return fail_no_memory();
+  }
+  return 0;
+}
+
 int jx_cpp_check_surf_ids(const GridArrays& g, int Consecutive) {
   const int64_t faces = int64_t{g.Number_of_Surf_Trias} + g.Number_of_Surf_Quads;
   if (!g.Surf_ID.present() || faces == 0) return 0;

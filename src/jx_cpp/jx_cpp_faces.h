@@ -93,6 +93,27 @@ int jx_cpp_extract_grid_faces(const GridArrays& g, int* Number_of_Tria_Faces,
                               JxArray<TriaFaceEntry>& Tria_Faces,
                               JxArray<QuadFaceEntry>& Quad_Faces);
 
+// The exterior faces of the cells of a grid without its surface faces: the
+// cell faces no other cell shares.  Each comes out in its listed order
+// (right-hand normal out of its cell) with its cell's number (numbered as
+// above).  A quad face lying against two tria faces of neighbouring cells
+// (2:1) is internal, as are those trias.
+//
+// Out, on success (0), 0-based arrays of the counts given:
+//   Tria_Faces / Tria_Cell, Quad_Faces / Quad_Cell, in the key order of
+//   the entries (ascending node numbers).
+// Returns 0 or 347 (no cells), 348 (a node number below 1), 349 (a face
+// shared by more than two cells), 100317; each error prints its line.
+int jx_cpp_extract_exterior_faces(int Number_of_Vol_Hexs, int Number_of_Vol_Pents_5,
+                                  int Number_of_Vol_Pents_6, int Number_of_Vol_Tets,
+                                  const Int8* Vol_Hex_Connectivity,
+                                  const Int5* Vol_Pent_5_Connectivity,
+                                  const Int6* Vol_Pent_6_Connectivity,
+                                  const Int4* Vol_Tet_Connectivity, int* Number_of_Tria_Faces,
+                                  int* Number_of_Quad_Faces, JxArray<Int3>& Tria_Faces,
+                                  JxArray<int>& Tria_Cell, JxArray<Int4>& Quad_Faces,
+                                  JxArray<int>& Quad_Cell);
+
 // Surface ID check of the face-based writers: 0 when every ID is 1 or more
 // and, with Consecutive 1, the IDs in use are exactly 1..N.  Null Surf_ID
 // (every face ID 1) passes.

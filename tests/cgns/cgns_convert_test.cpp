@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct RefusedCase {
   std::string name;
   std::vector<std::string> options;
   // Makes in.cgns in the directory.
-  void (*make)(const std::string& path);
+  std::function<void(const std::string& path)> make;
   std::string line;  // the last line of standard error
 };
 
@@ -27,6 +28,7 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 const std::string kOpen = "*** ERROR : unable to open CGNS grid file ***";
 const std::string kRead = "*** ERROR : error reading CGNS grid file ***";
 const std::string kUnknown = "*** ERROR : unknown element type found in CGNS grid file ***";
+const char* const kOutside = "*** ERROR : CGNS grid file contains a node number outside its zone ***";
 
 cgt::FileRecipe tets_only(cgsize_t cells = -1) {
   cgt::FileRecipe f;
@@ -122,6 +124,47 @@ std::vector<RefusedCase> refused_cases() {
                  cgt::set_node_data(p, "/Base/Zone 1/Mixed/ElementRange", {1, 3}, "I4");
                },
                kRead});
+  for (long long code : {99LL, -5LL, 0LL}) {
+    // A MIXED element type code no element type has.
+    c.push_back({"mixed_section_type_code_" + jxt::case_name(std::to_string(code)), {},
+                 [code](const std::string& p) {
+                   cgt::FileRecipe f;
+                   f.zones[0].sections.push_back(cgt::SectionSpec{
+                       "Mixed", CGNS_ENUMV(MIXED), 1, 2,
+                       {CGNS_ENUMV(TRI_3), 1, 2, 3, CGNS_ENUMV(TETRA_4), 1, 2, 3, 4}, false,
+                       {0, 4, 9}});
+                   cgt::make_file(p, f);
+                   cgt::set_node_data(p, "/Base/Zone 1/Mixed/ElementConnectivity",
+                                      {CGNS_ENUMV(TRI_3), 1, 2, 3, code, 1, 2, 3, 4}, "I4");
+                 },
+                 kUnknown});
+  }
+  // Boundary from BC point lists (no face sections): lists naming nodes
+  // outside the zone, and a list longer than the zone has nodes.
+  struct BcRow {
+    const char* name;
+    cgt::BcSpec bc;
+    const char* line;
+  };
+  for (const BcRow& row :
+       {BcRow{"bc_point_list_node_outside_zone", {"Wall", {1, 2, 13}}, kOutside},
+        BcRow{"bc_point_list_node_zero", {"Wall", {0, 1, 2}}, kOutside},
+        BcRow{"bc_point_range_outside_zone", {"Wall", {5, 20}, true}, kOutside},
+        BcRow{"bc_point_range_inverted", {"Wall", {5, 2}, true}, kOutside},
+        BcRow{"bc_point_list_longer_than_zone",
+              {"Wall", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1}}, kRead.c_str()}}) {
+    const cgt::BcSpec bc = row.bc;
+    c.push_back({row.name, {},
+                 [bc](const std::string& p) {
+                   cgt::FileRecipe f;
+                   cgsize_t next = 1;
+                   f.zones[0].sections.push_back(
+                       cgt::section("Tets", CGNS_ENUMV(TETRA_4), 4, {1, 2, 3, 4}, &next));
+                   f.zones[0].bcs.push_back(bc);
+                   cgt::make_file(p, f);
+                 },
+                 row.line});
+  }
   c.push_back({"second_zone_node_outside_zone", {},
                [](const std::string& p) {
                  cgt::FileRecipe f = tets_only();

@@ -120,12 +120,21 @@ struct SectionSpec {
   std::vector<cgsize_t> offsets;  // MIXED: element start offsets
 };
 
+// A boundary condition on vertices: a point list, or a range (two entries).
+struct BcSpec {
+  std::string name;
+  std::vector<cgsize_t> points;
+  bool range = false;
+  bool face_center = false;  // located at face centers instead
+};
+
 struct ZoneRecipe {
   std::string name = "Zone 1";
   bool structured = false;
   int nverts = 12;
   cgsize_t cells = -1;  // -1: the sum of the section ranges
   std::vector<SectionSpec> sections;
+  std::vector<BcSpec> bcs;
 };
 
 struct FileRecipe {
@@ -200,6 +209,18 @@ inline void make_file(const std::string& path, const FileRecipe& recipe) {
           std::vector<cgsize_t> parent(static_cast<size_t>(4 * (s.end - s.start + 1)), 0);
           ASSERT_EQ(cg_parent_data_write(fn, B, Z, S, parent.data()), CG_OK) << cg_get_error();
         }
+      }
+      for (const BcSpec& bc : z.bcs) {
+        int BC = 0;
+        ASSERT_EQ(cg_boco_write(fn, B, Z, bc.name.c_str(), CGNS_ENUMV(BCWall),
+                                bc.range ? CGNS_ENUMV(PointRange) : CGNS_ENUMV(PointList),
+                                static_cast<cgsize_t>(bc.points.size()), bc.points.data(), &BC),
+                  CG_OK)
+            << cg_get_error();
+        ASSERT_EQ(cg_boco_gridlocation_write(
+                      fn, B, Z, BC, bc.face_center ? CGNS_ENUMV(FaceCenter) : CGNS_ENUMV(Vertex)),
+                  CG_OK)
+            << cg_get_error();
       }
     }
     if (!recipe.interface_points.empty()) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cgns/cgns.h"
 #include "cgns/cgns_fixture.h"
+#include "cgns/cgns_standard_cases.h"
 #include "support/test_support.h"
 
 namespace {
@@ -207,5 +209,51 @@ TEST(CgnsOtherTools, TetgenToCgnsFileReads) {
   EXPECT_EQ(n["Tria Surface Faces"], 96);
   EXPECT_EQ(n["Tet Elements"], 68);
 }
+
+// VTK's reader on each standard file of the reader's table: the same
+// points (it keeps zones apart, so merged nodes count twice there) and the
+// same cells of each kind (faces made from BC point lists are ours only).
+// Of a file with BAR_2 sections VTK 9.1 shows only the edges: there the
+// points are compared and its want of cells is stated.
+class CgnsStandardVtk : public ::testing::TestWithParam<cgt::StandardCase> {};
+
+TEST_P(CgnsStandardVtk, SameTotals) {
+  const cgt::StandardCase& c = GetParam();
+  jxt::TempDir d;
+  cgt::make_file(d.file("in.cgns"), c.file);
+  GridArrays g;
+  int bnd = 0;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(cgns_read_grid_file(d.file("in.cgns").c_str(), 1, &bnd, g), 0);
+  testing::internal::GetCapturedStdout();
+  const jxt::RunResult v = jxt::run(
+      "/usr/bin/python3", {jxt::source_path("tests/cgns/vtk_cgns_counts.py"), "in.cgns"},
+      d.path());
+  ASSERT_EQ(v.status, 0) << v.err;
+  std::map<std::string, long> vtk;
+  for (const std::string& l : jxt::lines(v.out)) {
+    std::istringstream in(l);
+    std::string name;
+    long n = 0;
+    if (in >> name >> n) vtk[name] = n;
+  }
+  EXPECT_EQ(vtk["points"], g.Number_of_Nodes + c.merged) << v.out;
+  const std::pair<const char*, long> ours[] = {
+      {"tria", c.bc_faces ? 0 : g.Number_of_Surf_Trias},
+      {"quad", c.bc_faces ? 0 : g.Number_of_Surf_Quads},
+      {"tet", g.Number_of_Vol_Tets},
+      {"pyramid", g.Number_of_Vol_Pents_5},
+      {"prism", g.Number_of_Vol_Pents_6},
+      {"hex", g.Number_of_Vol_Hexs}};
+  for (const auto& [name, n] : ours) {
+    if (c.vtk_edges_only)
+      EXPECT_EQ(vtk[name], 0) << name << "\n" << v.out;
+    else
+      EXPECT_EQ(vtk[name], n) << name << "\n" << v.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CgnsStandardVtk, ::testing::ValuesIn(cgt::standard_cases()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

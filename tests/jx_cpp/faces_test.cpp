@@ -3,7 +3,9 @@
 // on every good grid, and the canonical entry forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "jx_cpp/jx_cpp_faces.h"
@@ -269,5 +271,105 @@ TEST_P(EntryTable, CanonicalKeyAndFlag) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, EntryTable, testing::ValuesIn(kEntryCases),
                          [](const testing::TestParamInfo<EntryCase>& i) { return i.param.name; });
+
+}  // namespace
+
+// Exterior faces of the cells alone: the closed surface the fixture makes
+// (outward, 2:1 interfaces inside), each face in an orientation out of its
+// cell and with that cell's number.
+namespace {
+
+// A face as its nodes rotated to start at the smallest (orientation kept).
+std::vector<int> rotated(std::vector<int> f) {
+  std::rotate(f.begin(), std::min_element(f.begin(), f.end()), f.end());
+  return f;
+}
+
+struct ExteriorCase {
+  std::string name;
+  std::function<CellGrid()> grid;
+};
+void PrintTo(const ExteriorCase& c, std::ostream* os) { *os << c.name; }
+
+class ExteriorTable : public testing::TestWithParam<ExteriorCase> {};
+
+TEST_P(ExteriorTable, TheOutwardSurfaceOfTheCells) {
+  CellGrid c = GetParam().grid();
+  jxt::close_surface(c, [](int) { return 1; }, true);
+  std::set<std::vector<int>> expected;
+  for (const Int3& t : c.trias) expected.insert(rotated({t[0], t[1], t[2]}));
+  for (const Int4& q : c.quads) expected.insert(rotated({q[0], q[1], q[2], q[3]}));
+
+  GridArrays g;
+  jxt::to_grid_arrays(c, g);
+  int nt = -1, nq = -1;
+  JxArray<Int3> tf;
+  JxArray<Int4> qf;
+  JxArray<int> tc, qc;
+  ASSERT_EQ(jx_cpp_extract_exterior_faces(g.Number_of_Vol_Hexs, g.Number_of_Vol_Pents_5,
+                                          g.Number_of_Vol_Pents_6, g.Number_of_Vol_Tets,
+                                          g.Vol_Hex_Connectivity.data(),
+                                          g.Vol_Pent_5_Connectivity.data(),
+                                          g.Vol_Pent_6_Connectivity.data(),
+                                          g.Vol_Tet_Connectivity.data(), &nt, &nq, tf, tc, qf, qc),
+            0);
+  std::set<std::vector<int>> got;
+  // Each face lies on its cell: all its nodes are nodes of the cell.
+  auto cell_nodes = [&](int cell) {
+    std::vector<int> n;
+    auto add = [&](const auto& v, int& k) {
+      for (const auto& e : v) {
+        if (++k == cell) n.assign(e.begin(), e.end());
+      }
+    };
+    int k = 0;
+    add(c.tets, k);
+    add(c.pyrs, k);
+    add(c.pris, k);
+    add(c.hexs, k);
+    return n;
+  };
+  auto on_cell = [&](const std::vector<int>& f, int cell) {
+    const std::vector<int> n = cell_nodes(cell);
+    for (int v : f)
+      if (std::find(n.begin(), n.end(), v) == n.end()) return false;
+    return true;
+  };
+  for (int i = 0; i < nt; ++i) {
+    got.insert(rotated({tf[i][0], tf[i][1], tf[i][2]}));
+    EXPECT_TRUE(on_cell({tf[i][0], tf[i][1], tf[i][2]}, tc[i])) << i;
+  }
+  for (int i = 0; i < nq; ++i) {
+    got.insert(rotated({qf[i][0], qf[i][1], qf[i][2], qf[i][3]}));
+    EXPECT_TRUE(on_cell({qf[i][0], qf[i][1], qf[i][2], qf[i][3]}, qc[i])) << i;
+  }
+  EXPECT_EQ(static_cast<size_t>(nt + nq), got.size());
+  EXPECT_EQ(got, expected);
+}
+
+const ExteriorCase kExteriorCases[] = {
+    {"one_tet", jxt::one_tet},           {"two_tets", jxt::two_tets},
+    {"one_hex", jxt::one_hex},           {"mixed_cells", jxt::mixed_cells},
+    {"hex_after_two_tets", jxt::hex_on_two_tets}, {"tet_and_prism", jxt::tet_and_prism},
+};
+INSTANTIATE_TEST_SUITE_P(Grids, ExteriorTable, testing::ValuesIn(kExteriorCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Exterior, FaceOfThreeCellsAndNoCellsRefused) {
+  GridArrays g;
+  jxt::to_grid_arrays(three_tets_on_one_face(), g);
+  int nt = 0, nq = 0;
+  JxArray<Int3> tf;
+  JxArray<Int4> qf;
+  JxArray<int> tc, qc;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(jx_cpp_extract_exterior_faces(0, 0, 0, g.Number_of_Vol_Tets, nullptr, nullptr, nullptr,
+                                          g.Vol_Tet_Connectivity.data(), &nt, &nq, tf, tc, qf, qc),
+            349);
+  EXPECT_EQ(jx_cpp_extract_exterior_faces(0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, &nt, &nq,
+                                          tf, tc, qf, qc),
+            347);
+  testing::internal::GetCapturedStderr();
+}
 
 }  // namespace
