@@ -246,7 +246,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bname = "Base" + std::to_string(b);
     if (cg_base_write(fn, bname.c_str(), cell_dim, phys_dim, &B) != CG_OK) break;
     for (int z = 1; z <= nzones; ++z) write_zone(in, fn, B, z, structured && z == 1);
-    if (nzones == 2) write_interface(in, fn, B);
+    // Point lists of a structured zone hold three indices a point.
+    if (nzones == 2 && !structured) write_interface(in, fn, B);
   }
   if (cg_close(fn) != CG_OK) return 0;
 

@@ -180,7 +180,9 @@ def main():
         convert_seeds(out, sys.argv[2])
     compressed_seeds(out)
     data = os.path.join(ROOT, "tests", "data")
-    for target, rows in SEEDS.items():
+    # Targets with only hand-made seeds have no SEEDS row.
+    for target in sorted(set(SEEDS) | set(EXTRA)):
+        rows = SEEDS.get(target, [])
         d = os.path.join(out, target)
         os.makedirs(d, exist_ok=True)
         n = 0

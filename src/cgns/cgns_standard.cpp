@@ -435,6 +435,31 @@ int read_elements(int fn, const StdFile& file, const JxArray<int>& map, const bo
     for (const StdSection& s : z.Sections) {
       if (s.Kind == kSkip) continue;
       if (s.Kind >= 0 && !take[s.Kind]) continue;
+      if constexpr (sizeof(cgsize_t) == sizeof(int)) {
+        // One kind, 32-bit library sizes: read in place, then renumber.
+        if (s.Kind >= 0) {
+          const int k = s.Kind, npe = kCgnsNodes[k];
+          if (done[k] + s.Count > sized[k]) return cgns_fail(kReadError);
+          int* dest = cgns_kind_data(dst, k) + (done[k] + 1) * npe;
+          if (cg_elements_read(fn, 1, z.Z, s.S, reinterpret_cast<cgsize_t*>(dest), nullptr) !=
+              CG_OK)
+            return cgns_fail(kReadError);
+          const int64_t n = s.Count * npe;
+          for (int64_t i = 0; i < n; ++i) {
+            dest[i] = global_node(z, map, dest[i]);
+            bad_node = bad_node || dest[i] == 0;
+          }
+          if (bad_node) return cgns_fail(kOutsideZone);
+          if (k == kCgnsPyramid) cgns_pyramids_from_file(reinterpret_cast<Int5*>(dest), s.Count);
+          if (is_face(k) && dst.Surf_ID.present())
+            std::fill_n(dst.Surf_ID.data() + (k == kCgnsQuad ? T : 0) + done[k] + 1, s.Count,
+                        s.Ordinal);
+          if (!is_face(k) && dst.Vol_ID.present())
+            std::fill_n(dst.Vol_ID.data() + vol_base[k] + done[k] + 1, s.Count, zone_ordinal);
+          done[k] += s.Count;
+          continue;
+        }
+      }
       JxArray<cgsize_t> w;
       if (s.Kind == kMixed) {
         if (read_mixed(fn, 1, z.Z, s.S, s.Size, w) != 0) return 1;
