@@ -29,6 +29,10 @@
 // A replaced file keeps its permission bits; a new file gets 0666 less the
 // umask.  The backup "final_name.bak" is made by linking the old file (or,
 // where the file system has no hard links, by renaming it), never by copying.
+// Backup and rename run under an advisory lock on the directory (flock, no
+// lock file), and the backup holds the file that was there when the output
+// began: two outputs of one name written at once leave the older file as
+// the backup, not the result of the first one to finish.
 //
 // Libraries that open and close files by path themselves (CGNS, GMF) ask
 // for the named form (named = 1): no stream is opened; the library writes

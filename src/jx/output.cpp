@@ -4,6 +4,7 @@
 #include "jx/jx_output.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -30,6 +31,9 @@ struct JxOutput {
   int Fd = -1;              // descriptor of the temporary file (stream form)
   int Slot = -1;            // signal cleanup slot of Tmp_Path
   mode_t Mode = 0666;       // permission bits of the result
+  int Seen = 0;             // a regular file was at Target at begin
+  dev_t Seen_Dev = 0;       // and its identity
+  ino_t Seen_Ino = 0;
   FILE* File = nullptr;     // file stream (stream form)
   FILE* Wrapper = nullptr;  // stream put in front of File, or null
   char* Buffer = nullptr;   // stdio buffer of File
@@ -291,6 +295,38 @@ int make_backup(const std::string& target) {
   return e;
 }
 
+// The backup and replace step of one directory runs under an exclusive
+// advisory lock on the directory itself (no lock file), so that two outputs
+// of the same name never interleave their backup and rename.  Returns the
+// descriptor to unlock with (-1 where the directory cannot be locked: the
+// step then runs unlocked).
+int lock_directory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void unlock_directory(int fd) {
+  if (fd >= 0) ::close(fd);  // closing the descriptor releases the lock
+}
+
+// 1 when the file at the target is no longer the one there at begin and
+// the backup already holds that one: another output of the same name was
+// put in place meanwhile and kept the older file.  The backup then stays
+// (it holds the file that was there before this output), and the other
+// output's file is replaced without being kept.
+int kept_by_another(const JxOutput* out, const struct stat& now) {
+  if (!out->Seen || (now.st_dev == out->Seen_Dev && now.st_ino == out->Seen_Ino)) return 0;
+  struct stat bak{};
+  if (::lstat((out->Target + ".bak").c_str(), &bak) != 0) return 0;
+  return bak.st_dev == out->Seen_Dev && bak.st_ino == out->Seen_Ino;
+}
+
 int begin_direct(JxOutput* out) {
   out->Direct = 1;
   if (out->Named) return 0;
@@ -370,6 +406,9 @@ int jx_output_begin(const char* final_name, int named, JxOutput** out_ptr) {
     e = begin_direct(out);
   } else {
     out->Mode = exists ? (st.st_mode & 07777) : (0666 & ~process_umask());
+    out->Seen = exists;
+    out->Seen_Dev = st.st_dev;
+    out->Seen_Ino = st.st_ino;
     set_handlers();
     e = begin_temporary(out);
   }
@@ -434,12 +473,16 @@ int jx_output_commit(JxOutput* out, int backup) {
   }
   if (int c = close_streams(out); e == 0) e = c;
 
-  // The old file to the backup, the new one into place.
+  // The old file to the backup, the new one into place, under the lock of
+  // the directory.
+  const int lock = e == 0 ? lock_directory(out->Dir) : -1;
   if (e == 0 && backup) {
     struct stat st{};
-    if (::lstat(out->Target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::lstat(out->Target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        !kept_by_another(out, st)) {
       e = make_backup(out->Target);
       if (e != 0) {
+        unlock_directory(lock);
         g_backup_failed = 1;
         fail(out, out->Target + ".bak", e);
         if (!out->Tmp_Path.empty()) ::unlink(out->Tmp_Path.c_str());
@@ -449,6 +492,7 @@ int jx_output_commit(JxOutput* out, int backup) {
     }
   }
   if (e == 0 && std::rename(out->Tmp_Path.c_str(), out->Target.c_str()) != 0) e = errno;
+  unlock_directory(lock);
   if (e != 0) {
     fail(out, out->Final_Name, e);
     if (!out->Tmp_Path.empty()) ::unlink(out->Tmp_Path.c_str());

@@ -1,13 +1,15 @@
 // A set of output files with fixed names written together (polyMesh, the
-// CFD++ files): each is written under a hidden temporary name in the
-// directory of its final name, and all are put in place, each old file kept
-// as "<name>.bak", only once every one of them is complete.  A failed set
+// CFD++ files): each goes through the safe-output path (written beside its
+// final name), and all are put in place, each old file kept as
+// "<name>.bak", only once every one of them is complete.  A failed set
 // leaves the old files as they were.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+struct JxOutput;
 
 class JxOutputSet {
  public:
@@ -29,8 +31,7 @@ class JxOutputSet {
  private:
   struct File {
     std::string final_name;
-    std::string temp_name;
-    FILE* stream = nullptr;
+    JxOutput* out = nullptr;
     const char* write_error = nullptr;
   };
   std::vector<File> files_;

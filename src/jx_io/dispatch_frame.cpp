@@ -117,6 +117,10 @@ void jx_io_frame_input_end(const DispatchFrame& fr) {
 
 namespace {
 
+// A writer's allocation failure (100nnn, its line printed where the number
+// belongs) is passed up as it is, as the dispatch passes its own.
+bool is_allocation_error(int result) { return result >= 100000 && result <= 199999; }
+
 // A stream that lost data: a failed flush or an error flag.  The reason of
 // a failed flush is kept in *errnum (0 when unknown).
 bool stream_failed(FILE* stream, int* errnum) {
@@ -126,12 +130,18 @@ bool stream_failed(FILE* stream, int* errnum) {
   return std::ferror(stream) != 0 || failed;
 }
 
+// A writer that opens its own files puts each of them in place through the
+// safe-output path with its backup; the name given (for some types a
+// nominal name such as "case.foam" that no writer writes) is not touched
+// here.  Only the CGNS writer still leaves its backup to the frame.
+bool frame_keeps_backup(const DispatchFrame& fr) { return fr.Parts.Type_ID == JX_FT_CGNS; }
+
 // The write of a scratch file (TMP mode) or of a writer that opens its own
 // files: the stream, if any, is the file itself.
 int write_in_place(const DispatchFrame& fr, int open_stream,
                    const std::function<int(FILE*)>& write) {
   const DispatchKind& kind = *fr.Kind;
-  if (!fr.Tmp_Mode) {
+  if (!fr.Tmp_Mode && frame_keeps_backup(fr)) {
     if (int err = jx_io_backup_output_file(fr.Data_File_Name, kind.Family)) return err;
   }
   FILE* stream = nullptr;
@@ -140,6 +150,10 @@ int write_in_place(const DispatchFrame& fr, int open_stream,
     if (stream == nullptr) return fail_line(kind, "unable to open output");
   }
   const int writer_result = write(stream);
+  if (is_allocation_error(writer_result)) {
+    if (stream != nullptr) jx_fclose(stream);
+    return writer_result;
+  }
   if (writer_result > 0 && kind.Fail_Close == JX_IO_FAIL_CLOSE_SILENT) {
     if (stream != nullptr) jx_fclose(stream);
     return kind.Family;
@@ -191,6 +205,7 @@ int jx_io_frame_write(const DispatchFrame& fr, int open_stream,
         kind.Fail_Close != JX_IO_FAIL_CLOSE_SILENT && stream_failed(jx_output_stream(out), &errnum);
     if (lost && errnum == 0) errnum = writer_errno;
     jx_output_abort(out);
+    if (is_allocation_error(writer_result)) return writer_result;
     if (lost || kind.Fail_Close == JX_IO_FAIL_CLOSE_LINE) {
       fail_line(kind, "error writing output");
       if (errnum != 0) jx_say_why(name.c_str(), errnum);

@@ -2,10 +2,9 @@
 // solution reader and writer over the GMF layer.
 #include "mesh_jx_io/mesh_jx_io.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "jx/jx_message.h"
+#include "jx/jx_output.h"
 #include "jx2/jx2_mesh_slots.h"
 #include "jx3/jx3_mesh_slots.h"
 #include "mesh_jx_io/gmf.h"
@@ -60,36 +60,61 @@ int open_read(const char* name, bool sol, int* dimension, GmfFile** f) {
   return 0;
 }
 
-// ---- output through a temporary file --------------------------------------
+// ---- output through the safe-output path -----------------------------------
 
-// The file is written under a temporary name next to its final name and
-// renamed into place only once complete; a failed write leaves the old file.
+// The file is written under a hidden name beside its final name (keeping its
+// suffix) and put in place at close, the old file kept as ".bak"; a failed
+// write leaves the old file and its backup as they were.
 struct Output {
-  std::string final_name;
-  std::string temp_name;
+  std::string name;
+  JxOutput* out = nullptr;
   GmfFile* f = nullptr;
 };
 
 int open_write(const char* name, bool sol, int version, int dimension, Output& o) {
   const int binary = sol ? binary_form(name, ".sol", ".solb") : binary_form(name, ".mesh", ".meshb");
   if (binary < 0) return fail(sol ? kOpenSol : kOpenGrid);
-  o.final_name = name;
-  o.temp_name = o.final_name + ".jx_tmp" + std::to_string(static_cast<long>(getpid()));
-  if (gmf_open_write(o.temp_name.c_str(), binary, version, dimension, &o.f) != GMF_OK) {
-    std::remove(o.temp_name.c_str());
-    return fail(sol ? kOpenSol : kOpenGrid);
+  o.name = name;
+  if (jx_output_begin(name, 1, &o.out) != 0) {
+    jx_error_message(sol ? kOpenSol : kOpenGrid);
+    jx_output_say_why();
+    return 1;
   }
+  if (gmf_open_write(jx_output_path(o.out), binary, version, dimension, &o.f) != GMF_OK) {
+    const int e = errno;
+    jx_output_abort(o.out);
+    o.out = nullptr;
+    jx_error_message(sol ? kOpenSol : kOpenGrid);
+    if (e != 0) jx_say_why(name, e);
+    return 1;
+  }
+  errno = 0;  // a failed write's reason is then the last call's
   return 0;
 }
 
-// Closes and puts the file in place when ok (the dispatch has made the
-// backup); otherwise removes it.  Returns 0 or 1 after the writing line.
+// Closes the file and, when ok, puts it in place with its backup;
+// otherwise removes it.  Returns 0 or 1 after the writing line (and the
+// system's reason when a write or close was refused).
 int close_write(Output& o, bool ok, bool sol) {
+  const int write_errno = ok ? 0 : errno;
+  errno = 0;
   const int r = gmf_close(o.f);
+  const int close_errno = r != GMF_OK ? errno : 0;
   o.f = nullptr;
-  if (!ok || r != GMF_OK || std::rename(o.temp_name.c_str(), o.final_name.c_str()) != 0) {
-    std::remove(o.temp_name.c_str());
-    return fail(sol ? kWriteSol : kWriteGrid);
+  if (!ok || r != GMF_OK) {
+    jx_output_abort(o.out);
+    o.out = nullptr;
+    jx_error_message(sol ? kWriteSol : kWriteGrid);
+    const int e = write_errno != 0 ? write_errno : close_errno;
+    if (e != 0) jx_say_why(o.name.c_str(), e);
+    return 1;
+  }
+  const int c = jx_output_commit(o.out, 1);
+  o.out = nullptr;
+  if (c != 0) {
+    jx_error_message(sol ? kWriteSol : kWriteGrid);
+    jx_output_say_why();
+    return 1;
   }
   return 0;
 }

@@ -184,6 +184,27 @@ TEST_F(SafeOutput, TwoWritersOfOneName) {
   }
 }
 
+// Two identical conversions over an existing output, the second started
+// and finished while the first is writing: both succeed, the output is
+// their result and the backup is the file that was there before them.
+TEST_F(SafeOutput, TwoIdenticalRunsKeepTheOriginalAsBackup) {
+  Child first = start_jx({"big.lb8.ugrid", "out.ugrid"}, d.path());
+  ASSERT_GT(first.pid, 0);
+  ASSERT_TRUE(wait_for_text(first, "OUTPUT GRID"));
+  ::usleep(10 * 1000);
+  ::kill(first.pid, SIGSTOP);
+  const jxt::RunResult second = jxt::run_jx({"big.lb8.ugrid", "out.ugrid"}, d.path());
+  ::kill(first.pid, SIGCONT);
+  wait_for_text(first, "never printed");
+  const int status = finish(first);
+  EXPECT_EQ(second.status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(jxt::read_file(d.file("out.ugrid")), big_ref);
+  EXPECT_EQ(jxt::read_file(d.file("out.ugrid.bak")), small_ref);
+  EXPECT_EQ(entries(d.path()), before);
+}
+
 // A file size limit stands in for a full disk under the temporary file.
 TEST_F(SafeOutput, FullDiskUnderTheTemporaryFile) {
   jxt::RunResult r = jxt::run(

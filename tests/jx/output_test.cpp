@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jx/jx_compress.h"
@@ -119,6 +120,58 @@ TEST_P(OutputWay, AbortLeavesOldFileAndBackupAndNoLeftover) {
   EXPECT_EQ(jxt::read_file(out + ".bak"), "older");
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>({"a.ugrid", "a.ugrid.bak"}));
 }
+
+// Two outputs of one name begun before either is put in place: whichever
+// order they finish in, the backup holds the file that was there before
+// both.  A file put there meanwhile by anything else is still kept.
+struct OverlapCase {
+  const char* name;
+  bool second_finishes_first;
+  bool replaced_by_hand;  // the file is replaced meanwhile, not by an output
+  const char* result;
+  const char* backup;
+};
+
+const OverlapCase kOverlapCases[] = {
+    {"FirstBegunFinishesFirst", false, false, "second", "original"},
+    {"SecondBegunFinishesFirst", true, false, "first", "original"},
+    {"FileReplacedMeanwhileIsKept", false, true, "first", "edited"},
+};
+
+class OutputOverlap : public testing::TestWithParam<OverlapCase> {
+ protected:
+  jxt::TempDir dir;
+};
+
+TEST_P(OutputOverlap, BackupHoldsTheFileThatWasThereBefore) {
+  const OverlapCase& c = GetParam();
+  const std::string out = dir.file("g.ugrid");
+  jxt::write_file(out, "original");
+  jxt::write_file(out + ".bak", "older");
+  JxOutput* first = nullptr;
+  JxOutput* second = nullptr;
+  ASSERT_EQ(jx_output_begin(out.c_str(), 0, &first), 0);
+  std::fputs("first", jx_output_stream(first));
+  if (c.replaced_by_hand) {
+    jxt::write_file(dir.file("edit"), "edited");
+    ASSERT_EQ(std::rename(dir.file("edit").c_str(), out.c_str()), 0);
+    EXPECT_EQ(jx_output_commit(first, 1), 0);
+  } else {
+    ASSERT_EQ(jx_output_begin(out.c_str(), 0, &second), 0);
+    std::fputs("second", jx_output_stream(second));
+    if (c.second_finishes_first) std::swap(first, second);
+    EXPECT_EQ(jx_output_commit(first, 1), 0);
+    EXPECT_EQ(jx_output_commit(second, 1), 0);
+  }
+  EXPECT_EQ(jxt::read_file(out), c.result);
+  EXPECT_EQ(jxt::read_file(out + ".bak"), c.backup);
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>({"g.ugrid", "g.ugrid.bak"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputOverlap, testing::ValuesIn(kOverlapCases),
+                         [](const testing::TestParamInfo<OverlapCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The longest names: the temporary and backup names must still fit.
 TEST_P(OutputWay, LongNameIsOverwrittenTwiceWithBackup) {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "jx/jx_alloc.h"
 #include "jx_io/jx_io_frame.h"
 #include "jx_io/jx_io_name.h"
+#include "support/grid3d_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -114,5 +116,43 @@ TEST(DispatchTables, DriverRefusesBeforeReading) {
   EXPECT_EQ(r.err, "*** ERROR 612 : unknown output grid file type ***\n");
   EXPECT_FALSE(jxt::file_exists(d.file("out.fgrid")));
 }
+
+// A writer's allocation failure is passed up with its own number (as the
+// dispatch's own allocation failures are), after its line; the old output
+// stays as it was.
+struct WriterAllocCase {
+  const char* output;
+  int number;
+  const char* line;
+};
+
+const WriterAllocCase kWriterAllocCases[] = {
+    {"g.mcell", 100602, "*** ERROR 100602 : unable to malloc I/O work array ***"},
+    {"g.tri", 100314, "*** ERROR 100314 : unable to allocate required memory ***"},
+    {"g.poly", 100314, "*** ERROR 100314 : unable to allocate required memory ***"},
+};
+
+class WriterAllocation : public testing::TestWithParam<WriterAllocCase> {};
+
+TEST_P(WriterAllocation, FailurePassesItsNumberUp) {
+  const WriterAllocCase& c = GetParam();
+  jxt::TempDir d;
+  GridArrays g;
+  g3d::make_small(g);
+  const std::string out = d.file(c.output);
+  jxt::write_file(out, "old");
+  jx_alloc_fail_after(1);
+  const g3d::Result r = g3d::write_grid(out, g);
+  jx_alloc_fail_after(0);
+  EXPECT_EQ(r.result, c.number);
+  EXPECT_EQ(r.err, std::string(c.line) + "\n");
+  EXPECT_EQ(jxt::read_file(out), "old");
+  EXPECT_FALSE(jxt::file_exists(out + ".bak"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WriterAllocation, testing::ValuesIn(kWriterAllocCases),
+                         [](const testing::TestParamInfo<WriterAllocCase>& i) {
+                           return jxt::case_name(i.param.output);
+                         });
 
 }  // namespace

@@ -3,11 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
 
 #include "jx/jx_file.h"
 #include "jx/jx_message.h"
+#include "jx/jx_output.h"
 #include "jx/jx_text.h"
 #include "jx_io/jx_io_convert.h"
 
@@ -195,48 +197,59 @@ int read_faces(const std::string& name, int pass, int shift, GridArrays& g) {
 
 // ------------------------------------------------------------- writing --
 
-// One output file of the set: the old file kept as ".bak", then opened,
-// written through a text writer and closed with its errors checked.
+// One output file of the set, through the safe-output path: written beside
+// its name and put in place at close with the old file kept as ".bak", or
+// removed when the write failed (the old file stays).
 class SetFile {
  public:
   SetFile(const std::string& name, const char* open_error, const char* write_error)
       : name_(name), open_error_(open_error), write_error_(write_error) {}
   ~SetFile() {
     delete out_;
-    if (f_) jx_fclose(f_);
+    if (file_) jx_output_abort(file_);
   }
   SetFile(const SetFile&) = delete;
   SetFile& operator=(const SetFile&) = delete;
 
-  // backup: keep the old file first (the dispatch keeps the .face file).
-  bool open(bool backup) {
-    if (backup && jx_io_backup_output_file(name_, 615) != 0) return false;
-    f_ = jx_fopen(name_.c_str(), "w");
-    if (!f_) {
+  bool open() {
+    if (jx_output_begin(name_.c_str(), 0, &file_) != 0) {
       jx_error_message(open_error_);
+      jx_output_say_why();
       return false;
     }
-    out_ = new JxTextWriter(f_);
+    out_ = new JxTextWriter(jx_output_stream(file_));
     return true;
   }
   JxTextWriter& out() { return *out_; }
-  // Flushes and closes; a failed write or close prints the write error.
+  // Flushes, closes and puts the file in place; a failed write, close or
+  // rename prints the write error and the system's reason.
   bool close() {
-    bool ok = out_->finish();
+    errno = 0;
+    const bool ok = out_->finish();
+    const int write_errno = errno;
     delete out_;
     out_ = nullptr;
-    ok = ok && std::ferror(f_) == 0;
-    ok = jx_fclose(f_) == 0 && ok;
-    f_ = nullptr;
-    if (!ok) jx_error_message(write_error_);
-    return ok;
+    JxOutput* file = file_;
+    file_ = nullptr;
+    if (!ok) {
+      jx_output_abort(file);
+      jx_error_message(write_error_);
+      if (write_errno != 0) jx_say_why(name_.c_str(), write_errno);
+      return false;
+    }
+    if (jx_output_commit(file, 1) != 0) {
+      jx_error_message(write_error_);
+      jx_output_say_why();
+      return false;
+    }
+    return true;
   }
 
  private:
   std::string name_;
   const char* open_error_;
   const char* write_error_;
-  FILE* f_ = nullptr;
+  JxOutput* file_ = nullptr;
   JxTextWriter* out_ = nullptr;
 };
 
@@ -267,7 +280,7 @@ int jx_io_write_tetgen_grid_files(const std::string& Case_Name, const GridArrays
     SetFile file(Case_Name + ".node", "*** ERROR : error opening TETGEN .node grid file ***",
                  "*** ERROR : error writing TETGEN .node grid file ***");
     if (!arrays_ok) return fail("*** ERROR : error writing TETGEN .node grid file ***");
-    if (!file.open(true)) return 1;
+    if (!file.open()) return 1;
     JxTextWriter& out = file.out();
     out.put_int(n);
     out.put_text(" 3 0 0\n");
@@ -286,7 +299,7 @@ int jx_io_write_tetgen_grid_files(const std::string& Case_Name, const GridArrays
   if (e > 0) {
     SetFile file(Case_Name + ".ele", "*** ERROR : error opening TETGEN .ele grid file ***",
                  "*** ERROR : error writing TETGEN .ele grid file ***");
-    if (!file.open(true)) return 1;
+    if (!file.open()) return 1;
     JxTextWriter& out = file.out();
     out.put_int(e);
     out.put_text(" 4 0\n");
@@ -301,7 +314,7 @@ int jx_io_write_tetgen_grid_files(const std::string& Case_Name, const GridArrays
   // Face file, the surface IDs as boundary markers.
   SetFile file(Case_Name + ".face", "*** ERROR : unable to open TETGEN .face grid file ***",
                "*** ERROR : error writing TETGEN .face grid file ***");
-  if (!file.open(false)) return 1;
+  if (!file.open()) return 1;
   JxTextWriter& out = file.out();
   out.put_int(t);
   out.put_text(" 1\n");
