@@ -446,8 +446,68 @@ int open_binary(GmfFile* f) {
 // Reads one integer token (for the header and the line counts).
 int text_int(GmfFile* f, int64_t& v) { return f->text.next_int(v) == 1 ? GMF_OK : GMF_ERR_READ; }
 
+// The keyword index of the last text file opened, kept for the next open
+// of the same unchanged file: a grid is read in passes, and a text file has
+// no index of its own, so each pass would scan the whole file again.
+struct TextIndex {
+  bool valid = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  struct timespec mtime {};
+  struct timespec ctime {};
+  int version = 0;
+  int dim = 0;
+  std::vector<Entry> kw;
+};
+
+TextIndex g_text_index;
+
+bool same_file(const TextIndex& x, const struct stat& st) {
+  return x.valid && x.dev == st.st_dev && x.ino == st.st_ino && x.size == st.st_size &&
+         x.mtime.tv_sec == st.st_mtim.tv_sec && x.mtime.tv_nsec == st.st_mtim.tv_nsec &&
+         x.ctime.tv_sec == st.st_ctim.tv_sec && x.ctime.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+int scan_text(GmfFile* f);
+
 int open_text(GmfFile* f) {
   if (!f->text.init(f->fp)) return GMF_ERR_MEMORY;
+  struct stat st {};
+  const bool known = fstat(fileno(f->fp), &st) == 0;
+  if (known && same_file(g_text_index, st)) {
+    try {
+      std::copy(g_text_index.kw.begin(), g_text_index.kw.end(), f->kw);
+    } catch (const std::bad_alloc&) {
+      return GMF_ERR_MEMORY;
+    }
+    f->version = g_text_index.version;
+    f->dim = g_text_index.dim;
+    set_sizes(f);
+    return GMF_OK;
+  }
+  g_text_index.valid = false;
+  const int r = scan_text(f);
+  if (r != GMF_OK || !known) return r;
+  try {
+    g_text_index.kw.assign(f->kw, f->kw + kMaxCode + 1);
+  } catch (const std::bad_alloc&) {
+    return GMF_OK;  // only the next pass scans again
+  }
+  g_text_index.dev = st.st_dev;
+  g_text_index.ino = st.st_ino;
+  g_text_index.size = st.st_size;
+  g_text_index.mtime = st.st_mtim;
+  g_text_index.ctime = st.st_ctim;
+  g_text_index.version = f->version;
+  g_text_index.dim = f->dim;
+  g_text_index.valid = true;
+  return GMF_OK;
+}
+
+// Scans the whole file for its keywords, their counts and the offsets of
+// their first lines, and checks the counts against the file size.
+int scan_text(GmfFile* f) {
   int64_t version = 0, dim = 0;
   bool have_version = false, have_dim = false;
   std::string_view t;
@@ -553,19 +613,30 @@ void put_int_text(GmfFile* f, int64_t v) {
 // (block mode).
 void put_line(GmfFile* f, const double* reals, const int* ints, bool block) {
   if (f->binary) {
-    for (int i = 0; i < f->decl_reals; ++i) {
-      if (f->R == 4) {
-        float x = static_cast<float>(reals[i]);
-        put_bytes(f, &x, 4);
-      } else {
-        put_bytes(f, &reals[i], 8);
+    // The whole line straight into the buffer.
+    const size_t nr = static_cast<size_t>(f->decl_reals), ni = static_cast<size_t>(f->decl_ints);
+    const size_t bytes = nr * static_cast<size_t>(f->R) + ni * static_cast<size_t>(f->I);
+    reserve_out(f, bytes);
+    unsigned char* o = reinterpret_cast<unsigned char*>(f->wbuf + f->wlen);
+    if (f->R == 8) {
+      if (nr > 0) std::memcpy(o, reals, 8 * nr);
+      o += 8 * nr;
+    } else {
+      for (size_t i = 0; i < nr; ++i, o += 4) {
+        const float x = static_cast<float>(reals[i]);
+        std::memcpy(o, &x, 4);
       }
     }
-    if (f->I == 4 && f->decl_ints > 0) {
-      put_bytes(f, ints, 4 * static_cast<size_t>(f->decl_ints));
+    if (f->I == 4) {
+      if (ni > 0) std::memcpy(o, ints, 4 * ni);
     } else {
-      for (int i = 0; i < f->decl_ints; ++i) put_int_bin(f, ints[i], 8);
+      for (size_t i = 0; i < ni; ++i, o += 8) {
+        const int64_t x = ints[i];
+        std::memcpy(o, &x, 8);
+      }
     }
+    f->wlen += bytes;
+    f->wpos += static_cast<int64_t>(bytes);
     return;
   }
   // Text: every value followed by a blank; a block line ends without it.
@@ -804,6 +875,8 @@ int gmf_get_block(GmfFile* f, int code, int64_t count, double* reals, int* ints)
   return GMF_OK;
 }
 
+int gmf_is_binary(const GmfFile* f) { return f != nullptr && f->binary ? 1 : 0; }
+
 int gmf_get_line(GmfFile* f, int code, double* reals, int* ints) {
   return gmf_get_block(f, code, 1, reals, ints);
 }
@@ -876,7 +949,15 @@ int gmf_set_block(GmfFile* f, int code, int64_t count, const double* reals, cons
   const int nr = f->decl_reals, ni = f->decl_ints;
   // Lines of 4-byte integers only, binary: the block as it is.
   if (f->binary && nr == 0 && f->I == 4) {
-    put_bytes(f, ints, static_cast<size_t>(count) * static_cast<size_t>(ni) * 4);
+    const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(ni) * 4;
+    if (bytes >= kWriteCap) {
+      // A large block goes to the file as it is, past the buffer.
+      flush_out(f);
+      if (std::fwrite(ints, 1, bytes, f->fp) != bytes) f->werr = true;
+      f->wpos += static_cast<int64_t>(bytes);
+    } else {
+      put_bytes(f, ints, bytes);
+    }
   } else {
     for (int64_t l = 0; l < count; ++l)
       put_line(f, reals ? reals + l * nr : nullptr, ints ? ints + l * ni : nullptr, true);

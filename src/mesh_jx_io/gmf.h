@@ -91,6 +91,9 @@ int gmf_line_ints(const GmfFile* f, int code);
 // the file has no such keyword.
 int gmf_goto(GmfFile* f, int code);
 
+// 1 when the file is binary (line and block writes give the same bytes).
+int gmf_is_binary(const GmfFile* f);
+
 // Reads the next line of the keyword gone to last: gmf_line_reals values
 // into reals and gmf_line_ints values into ints.
 int gmf_get_line(GmfFile* f, int code, double* reals, int* ints);

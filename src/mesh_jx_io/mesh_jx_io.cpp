@@ -234,6 +234,26 @@ bool write_elements(GmfFile* f, int code, int64_t count, const std::array<int, K
                     const int* refs, int dflt, bool pyramid) {
   if (count <= 0) return true;
   if (gmf_set_kwd(f, code, count) != GMF_OK) return false;
+  if (gmf_is_binary(f)) {
+    // The same bytes as line by line, moved in blocks.
+    Chunk c;
+    if (!c.init(std::min(count, kChunkLines), 0, K + 1)) return false;
+    for (int64_t first = 0; first < count; first += kChunkLines) {
+      const int64_t n = std::min(kChunkLines, count - first);
+      int* p = c.ints.data();
+      for (int64_t l = 1; l <= n; ++l, p += K + 1) {
+        const std::array<int, K>& e = conn[first + l];
+        if (pyramid) {
+          for (size_t j = 0; j < K; ++j) p[j] = e[kPyramid[j % 5]];
+        } else {
+          std::memcpy(p, e.data(), K * sizeof(int));
+        }
+        p[K] = refs ? refs[first + l] : dflt;
+      }
+      if (gmf_set_block(f, code, n, nullptr, c.ints.data()) != GMF_OK) return false;
+    }
+    return true;
+  }
   int line[K + 1];
   for (int64_t i = 1; i <= count; ++i) {
     const std::array<int, K>& e = conn[i];
@@ -384,7 +404,17 @@ int mesh_jx_io_write_grid(const char* file_name, const GridArrays& g) {
   GmfFile* f = o.f;
   bool ok = gmf_set_kwd(f, GMF_VERTICES, g.Number_of_Nodes) == GMF_OK;
   const int zero = 0;
-  for (int64_t i = 1; ok && i <= g.Number_of_Nodes; ++i)
+  if (ok && gmf_is_binary(f) && g.Number_of_Nodes > 0) {
+    // The coordinates are packed already: blocks with references 0.
+    Chunk c;
+    ok = c.init(std::min<int64_t>(g.Number_of_Nodes, kChunkLines), 0, 1);
+    for (int64_t first = 0; ok && first < g.Number_of_Nodes; first += kChunkLines) {
+      const int64_t n = std::min<int64_t>(kChunkLines, g.Number_of_Nodes - first);
+      ok = gmf_set_block(f, GMF_VERTICES, n, g.Coordinates[first + 1].data(), c.ints.data()) ==
+           GMF_OK;
+    }
+  }
+  for (int64_t i = 1; ok && !gmf_is_binary(f) && i <= g.Number_of_Nodes; ++i)
     ok = gmf_set_line(f, GMF_VERTICES, g.Coordinates[i].data(), &zero) == GMF_OK;
   const int64_t trias = g.Number_of_Surf_Trias;
   const int* surf_id = g.Surf_ID.present() ? g.Surf_ID.data() : nullptr;
