@@ -1,7 +1,8 @@
 // CGNS files of other tools: the standard layouts around the one the writer
 // makes.  A zone's cell count of its cells only, parent data, BAR_2 and
 // NODE sections, MIXED sections, surface bases (cell dimension 2) and
-// several zones, merged through their 1-to-1 vertex interfaces.
+// several zones, merged through their 1-to-1 vertex interfaces; boundaries
+// given only as vertex point lists of the zone's BCs.
 #include <sys/stat.h>
 
 #include <algorithm>

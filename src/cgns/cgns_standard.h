@@ -5,7 +5,10 @@
 // NODE sections (skipped); MIXED sections (split by element type code, the
 // faces of a section taking its ordinal as surface ID); a base of cell
 // dimension 2 (a surface grid); several zones (read in order, volume ID =
-// zone ordinal, nodes merged through their 1-to-1 vertex interfaces).
+// zone ordinal, nodes merged through their 1-to-1 vertex interfaces); zones
+// without face sections whose BCs list vertices (the boundary: the exterior
+// faces of their cells, outward, ID = ordinal of the first BC holding all
+// the face's nodes, else the next ID).
 #pragma once
 
 #include "jx_io/jx_io_grid.h"
