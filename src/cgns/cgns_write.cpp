@@ -236,9 +236,10 @@ int cgns_write_grid_file(const char* case_name, const char* file_name, const Gri
     jx_output_abort(out);
     return cgns_fail(kWriteError);
   }
-  // The dispatch has already kept the old file as the backup.
-  if (jx_output_commit(out, 0) != 0) {
-    cgns_fail(kWriteError);
+  // The old file is kept as the backup as the new one is put in place.
+  if (jx_output_commit(out, 1) != 0) {
+    cgns_fail(jx_output_backup_failed() ? "*** ERROR : unable to back up existing output file ***"
+                                        : kWriteError);
     jx_output_say_why();
     return 1;
   }

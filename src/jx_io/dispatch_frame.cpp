@@ -133,17 +133,12 @@ bool stream_failed(FILE* stream, int* errnum) {
 // A writer that opens its own files puts each of them in place through the
 // safe-output path with its backup; the name given (for some types a
 // nominal name such as "case.foam" that no writer writes) is not touched
-// here.  Only the CGNS writer still leaves its backup to the frame.
-bool frame_keeps_backup(const DispatchFrame& fr) { return fr.Parts.Type_ID == JX_FT_CGNS; }
-
+// here.
 // The write of a scratch file (TMP mode) or of a writer that opens its own
 // files: the stream, if any, is the file itself.
 int write_in_place(const DispatchFrame& fr, int open_stream,
                    const std::function<int(FILE*)>& write) {
   const DispatchKind& kind = *fr.Kind;
-  if (!fr.Tmp_Mode && frame_keeps_backup(fr)) {
-    if (int err = jx_io_backup_output_file(fr.Data_File_Name, kind.Family)) return err;
-  }
   FILE* stream = nullptr;
   if (open_stream) {
     stream = jx_fopen(fr.Data_File_Name.c_str(), "tmp");
