@@ -105,23 +105,149 @@ std::string home_dir() {
 
 }  // namespace
 
-int jx_rerun(int print_flag, int argc, char** argv) {
-  // Version directory and the arguments kept for the new vector.
-  const char* version_dir = nullptr;
-  int kept = 0;
+namespace {
+
+bool is_version_option(const char* arg) {
+  return std::strcmp(arg, "v") == 0 || std::strcmp(arg, "-v") == 0;
+}
+
+// The version directory given with "v" or "-v" (null when none is given) and
+// the number of other arguments.  Returns 0 or 416.
+int version_dir_argument(int argc, char** argv, const char*& version_dir, int& kept) {
+  version_dir = nullptr;
+  kept = 0;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "v") == 0 || std::strcmp(argv[i], "-v") == 0) {
-      if (i + 1 >= argc) {
-        jx_error_message(
-            "*** ERROR 416 : command line argument v or -v require a version directory path "
-            "name ***");
-        return 416;
-      }
-      version_dir = argv[++i];
-    } else {
+    if (!is_version_option(argv[i])) {
       ++kept;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      jx_error_message(
+          "*** ERROR 416 : command line argument v or -v require a version directory path "
+          "name ***");
+      return 416;
+    }
+    version_dir = argv[++i];
+  }
+  return 0;
+}
+
+// The directories searched for version d of an executable in exe_dir, in
+// order: d, d/bin, then d and d/bin under the base of the executable's tree
+// (its directory without the last component, or without the last two when
+// the last is "bin"), then under the home directory.  Returns 0, 418 or the
+// list split's error.
+int version_candidates(const std::string& d, const std::string& exe_dir,
+                       std::vector<std::string>& candidates) {
+  candidates.push_back(d);
+  candidates.push_back(join(d, "bin"));
+
+  if (exe_dir.find('/') == std::string::npos) {
+    jx_error_message(
+        "*** ERROR 418 : current executable directory path does not follow standard naming "
+        "***");
+    return 418;
+  }
+  std::vector<std::string> parts;
+  int split = jx_split_list(exe_dir.c_str(), "/", parts);
+  if (split > 0) {
+    jx_error_message_f("*** ERROR %i: error parsing current executable directory path ***", split);
+    return split;
+  }
+  if (split == 0 && !parts.empty()) {
+    size_t drop = parts.back() == "bin" ? 2 : 1;
+    size_t keep = parts.size() > drop ? parts.size() - drop : 0;
+    std::string root = exe_dir[0] == '/' ? "/" : "";
+    for (size_t i = 0; i < keep; ++i) root = join(root, parts[i]);
+    candidates.push_back(join(root, d));
+    candidates.push_back(join(join(root, d), "bin"));
+  }
+
+  std::string home = home_dir();
+  if (!home.empty()) {
+    candidates.push_back(join(home, d));
+    candidates.push_back(join(join(home, d), "bin"));
+  }
+  return 0;
+}
+
+// The executable of version directory d: the running executable's base
+// name B (and extension E) looked up as C/B, then C/B+E, in every candidate
+// directory C.  Returns 0 (found set), 417, 418, 419 or a list split error.
+int locate_new_executable(const char* argv0, const std::string& d, std::string& found) {
+  // No extension is added on this platform, so E is usually empty and every
+  // candidate is tried as C/B only.
+  std::string exe;
+  if (!locate_executable(argv0, exe)) {
+    jx_error_message("*** ERROR 417 : unable to find current executable ***");
+    return 417;
+  }
+  std::string exe_dir, exe_file, base, ext;
+  split_dir(exe, exe_dir, exe_file);
+  split_ext(exe_file, base, ext);
+
+  std::vector<std::string> candidates;
+  if (int err = version_candidates(d, exe_dir, candidates)) return err;
+
+  for (const std::string& c : candidates) {
+    std::string p = join(c, base);
+    if (jx_is_file(p.c_str()) == 0 || (!ext.empty() && jx_is_file((p += ext).c_str()) == 0)) {
+      found = p;
+      return 0;
     }
   }
+
+  std::string tried;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (i) tried += '\n';
+    tried += "         : " + candidates[i];
+  }
+  jx_error_message("JX RERUN : unable to find executable in any of the following directories");
+  jx_error_message(tried);
+  jx_error_message("*** ERROR 419 : unable to find new executbale ***");
+  return 419;
+}
+
+// Runs found with the arguments of argv other than the version option, in
+// new_argv (room for them, the name and the final null).  Returns only on
+// failure: 420.
+int run_new_executable(int print_flag, std::string found, int argc, char** argv,
+                       char** new_argv) {
+  if (found.find('/') == std::string::npos) found = "./" + found;
+  int n = 0;
+  new_argv[n++] = found.data();
+  for (int i = 1; i < argc; ++i) {
+    if (is_version_option(argv[i])) {
+      ++i;
+      continue;
+    }
+    new_argv[n++] = argv[i];
+  }
+  new_argv[n] = nullptr;
+
+  if (print_flag) {
+    std::string line = "JX RERUN :";
+    for (int i = 0; i < n; ++i) {
+      line += ' ';
+      line += new_argv[i];
+    }
+    jx_message(line);
+  }
+
+  // The path always holds a "/", so execv runs exactly this file and never
+  // searches PATH; no shell is involved.
+  std::fflush(nullptr);
+  ::execv(found.c_str(), new_argv);
+  jx_error_message("*** ERROR 420 : error attempting to run new executable ***");
+  return 420;
+}
+
+}  // namespace
+
+int jx_rerun(int print_flag, int argc, char** argv) {
+  const char* version_dir = nullptr;
+  int kept = 0;
+  if (int err = version_dir_argument(argc, argv, version_dir, kept)) return err;
   if (!version_dir) return 0;
 
   int err = 0;
@@ -134,112 +260,9 @@ int jx_rerun(int print_flag, int argc, char** argv) {
 
   int result = 0;
   try {
-    // The running executable: directory X, base name B, extension E.  No
-    // extension is added on this platform, so E is usually empty and every
-    // candidate is tried as C/B only.
-    std::string exe;
-    if (!locate_executable(argc > 0 ? argv[0] : nullptr, exe)) {
-      jx_error_message("*** ERROR 417 : unable to find current executable ***");
-      jx_free(new_argv);
-      return 417;
-    }
-    std::string exe_dir, exe_file, base, ext;
-    split_dir(exe, exe_dir, exe_file);
-    split_ext(exe_file, base, ext);
-
-    const std::string d = version_dir;
-    std::vector<std::string> candidates;
-    candidates.push_back(d);
-    candidates.push_back(join(d, "bin"));
-
-    // Base of the executable's tree: its directory without the last
-    // component, or without the last two when the last is "bin".
-    if (exe_dir.find('/') == std::string::npos) {
-      jx_error_message(
-          "*** ERROR 418 : current executable directory path does not follow standard naming "
-          "***");
-      jx_free(new_argv);
-      return 418;
-    }
-    std::vector<std::string> parts;
-    int split = jx_split_list(exe_dir.c_str(), "/", parts);
-    if (split > 0) {
-      jx_error_message_f("*** ERROR %i: error parsing current executable directory path ***", split);
-      jx_free(new_argv);
-      return split;
-    }
-    if (split == 0 && !parts.empty()) {
-      size_t drop = parts.back() == "bin" ? 2 : 1;
-      size_t keep = parts.size() > drop ? parts.size() - drop : 0;
-      std::string root = exe_dir[0] == '/' ? "/" : "";
-      for (size_t i = 0; i < keep; ++i) root = join(root, parts[i]);
-      candidates.push_back(join(root, d));
-      candidates.push_back(join(join(root, d), "bin"));
-    }
-
-    std::string home = home_dir();
-    if (!home.empty()) {
-      candidates.push_back(join(home, d));
-      candidates.push_back(join(join(home, d), "bin"));
-    }
-
     std::string found;
-    for (const std::string& c : candidates) {
-      std::string p = join(c, base);
-      if (jx_is_file(p.c_str()) == 0) {
-        found = p;
-        break;
-      }
-      if (!ext.empty()) {
-        p += ext;
-        if (jx_is_file(p.c_str()) == 0) {
-          found = p;
-          break;
-        }
-      }
-    }
-
-    if (found.empty()) {
-      std::string tried;
-      for (size_t i = 0; i < candidates.size(); ++i) {
-        if (i) tried += '\n';
-        tried += "         : " + candidates[i];
-      }
-      jx_error_message("JX RERUN : unable to find executable in any of the following directories");
-      jx_error_message(tried);
-      jx_error_message("*** ERROR 419 : unable to find new executbale ***");
-      jx_free(new_argv);
-      return 419;
-    }
-
-    // New vector: the found executable and the kept arguments.
-    if (found.find('/') == std::string::npos) found = "./" + found;
-    int n = 0;
-    new_argv[n++] = found.data();
-    for (int i = 1; i < argc; ++i) {
-      if (std::strcmp(argv[i], "v") == 0 || std::strcmp(argv[i], "-v") == 0) {
-        ++i;
-        continue;
-      }
-      new_argv[n++] = argv[i];
-    }
-    new_argv[n] = nullptr;
-
-    if (print_flag) {
-      std::string line = "JX RERUN :";
-      for (int i = 0; i < n; ++i) {
-        line += ' ';
-        line += new_argv[i];
-      }
-      jx_message(line);
-    }
-
-    // The path always holds a "/", so execv runs exactly this file and never
-    // searches PATH; no shell is involved.
-    std::fflush(nullptr);
-    ::execv(found.c_str(), new_argv);
-    jx_error_message("*** ERROR 420 : error attempting to run new executable ***");
-    result = 420;
+    result = locate_new_executable(argc > 0 ? argv[0] : nullptr, version_dir, found);
+    if (result == 0) result = run_new_executable(print_flag, found, argc, argv, new_argv);
   } catch (const std::bad_alloc&) {
     jx_error_message("*** ERROR 100411 : unable to allocate space for new argument vector ***");
     result = 100411;

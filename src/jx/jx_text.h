@@ -87,6 +87,19 @@ class JxTextWriter {
   void put_text(std::string_view s);
   void put_int(int64_t v);   // "%i"
   void put_g15(double v);    // "%.15g"
+  // k values separated by single blanks, nothing after the last.
+  void put_ints(const int* v, int k) {
+    for (int j = 0; j < k; ++j) {
+      if (j) put_char(' ');
+      put_int(v[j]);
+    }
+  }
+  void put_g15s(const double* v, int k) {
+    for (int j = 0; j < k; ++j) {
+      if (j) put_char(' ');
+      put_g15(v[j]);
+    }
+  }
   // Flushes; true when every write so far succeeded.
   bool finish();
 

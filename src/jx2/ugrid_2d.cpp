@@ -171,29 +171,17 @@ int jx2_write_ugrid_grid_file(FILE* file, int format, const Grid2DArrays& g) {
     w.put_int(nq);
     w.put_text(" 0 0 0 0\n");
     for (int64_t i = 1; i <= n; ++i) {
-      w.put_g15(g.Coordinates_2D[i][0]);
-      w.put_char(' ');
-      w.put_g15(g.Coordinates_2D[i][1]);
+      w.put_g15s(g.Coordinates_2D[i].data(), 2);
       w.put_text(" 0.0\n");
     }
     for (int64_t i = 1; i <= nt; ++i) {
       const Int3& t = g.Tria_Connectivity[i];
-      w.put_int(t[0]);
-      w.put_char(' ');
-      w.put_int(t[1]);
-      w.put_char(' ');
-      w.put_int(t[2]);
+      w.put_ints(t.data(), 3);
       w.put_char('\n');
     }
     for (int64_t i = 1; i <= nq; ++i) {
       const Int4& q = g.Quad_Connectivity[i];
-      w.put_int(q[0]);
-      w.put_char(' ');
-      w.put_int(q[1]);
-      w.put_char(' ');
-      w.put_int(q[2]);
-      w.put_char(' ');
-      w.put_int(q[3]);
+      w.put_ints(q.data(), 4);
       w.put_char('\n');
     }
     for (int64_t i = 1; i <= nt; ++i) w.put_text("1\n");

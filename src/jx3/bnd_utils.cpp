@@ -493,88 +493,133 @@ int jx3_split_quads(GridArrays& g) {
 // ---------------------------------------------------------------------------
 // Separation by surface ID
 
-int jx3_separate_surf_ids(GridArrays& g) {
-  const int T = g.Surf_Tria_Connectivity.present() ? g.Number_of_Surf_Trias : 0;
-  if (T < 2 || !g.Surf_ID.present()) return 0;
-  if (jx3_min_int(1, T, g.Surf_ID.data()) == jx3_max_int(1, T, g.Surf_ID.data())) return 0;
-  const int N = std::max(g.Number_of_Nodes, 0);
+namespace {
 
-  // Planning (nothing changes yet): the distinct IDs and the rank of each
-  // tria's ID, the trias grouped by rank, the highest rank using each node,
-  // and per rank the nodes it shares with a higher rank (these get copies).
+// What separation by surface ID will do, worked out before anything
+// changes: the K distinct IDs in ascending order, the rank of each tria's
+// ID, the trias grouped by rank, and per rank the nodes it shares with a
+// higher rank (each gets a copy numbered after the existing nodes).
+struct SeparationPlan {
+  int K = 0;                  // distinct IDs
+  JxArray<int> ids;           // [0, K): the distinct IDs
+  JxArray<int> rank;          // [1, T]: rank of the tria's ID
+  JxArray<int> first;         // [0, K]: rank r's trias are by_rank[first[r], first[r+1])
+  JxArray<int> by_rank;
+  JxArray<int> list;          // the nodes copied for rank r, ascending:
+  JxArray<int> list_first;    //   list[list_first[r], list_first[r+1])
+  int64_t copies = 0;
+};
+
+// Fills the plan for T trias over Old_Nodes nodes.  Returns 0 or 100310.
+int plan_separation(const GridArrays& g, int T, int Old_Nodes, SeparationPlan& p) {
   int err = 0;
-  JxArray<int> ids, rank, first, by_rank, top, list, list_first;
-  ids.alloc(&err, T);
-  rank.alloc(&err, static_cast<int64_t>(T) + 1);
-  by_rank.alloc(&err, T);
-  top.alloc(&err, static_cast<int64_t>(N) + 1);
-  list.alloc(&err, 3 * static_cast<int64_t>(T));
-  const int K =
-      err == 0 ? static_cast<int>(jx_int_sorted_distinct(g.Surf_ID.data() + 1, T, ids.data())) : 0;
-  first.alloc(&err, static_cast<int64_t>(K) + 2);
-  list_first.alloc(&err, static_cast<int64_t>(K) + 1);
+  JxArray<int> top;
+  p.ids.alloc(&err, T);
+  p.rank.alloc(&err, static_cast<int64_t>(T) + 1);
+  p.by_rank.alloc(&err, T);
+  top.alloc(&err, static_cast<int64_t>(Old_Nodes) + 1);
+  p.list.alloc(&err, 3 * static_cast<int64_t>(T));
+  p.K = err == 0
+            ? static_cast<int>(jx_int_sorted_distinct(g.Surf_ID.data() + 1, T, p.ids.data()))
+            : 0;
+  p.first.alloc(&err, static_cast<int64_t>(p.K) + 2);
+  p.list_first.alloc(&err, static_cast<int64_t>(p.K) + 1);
   if (err > 0) {
     jx_error_message("*** ERROR 100310 : unable to allocate required memory ***");
     return 100310;
   }
+  const int K = p.K;
   for (int i = 1; i <= T; ++i)
-    rank[i] = i > 1 && g.Surf_ID[i] == g.Surf_ID[i - 1]
-                  ? rank[i - 1]
-                  : static_cast<int>(std::lower_bound(ids.data(), ids.data() + K, g.Surf_ID[i]) -
-                                     ids.data());
-  group_by_key(T, K, rank.data(), first.data(), by_rank.data());
+    p.rank[i] = i > 1 && g.Surf_ID[i] == g.Surf_ID[i - 1]
+                    ? p.rank[i - 1]
+                    : static_cast<int>(std::lower_bound(p.ids.data(), p.ids.data() + K,
+                                                        g.Surf_ID[i]) -
+                                       p.ids.data());
+  group_by_key(T, K, p.rank.data(), p.first.data(), p.by_rank.data());
 
-  std::fill(top.data(), top.data() + N + 1, -1);
+  // top[n]: the highest rank using node n.
+  std::fill(top.data(), top.data() + Old_Nodes + 1, -1);
   for (int i = 1; i <= T; ++i)
     for (int n : g.Surf_Tria_Connectivity[i])
-      if (in_range(n, N)) top[n] = std::max(top[n], rank[i]);
+      if (in_range(n, Old_Nodes)) top[n] = std::max(top[n], p.rank[i]);
 
   // top[] doubles as the "already listed for this rank" stamp: a listed node
   // is stored as -(2 + its top rank) until the rank's list is complete.
-  int64_t copies = 0;
+  p.copies = 0;
   for (int r = 0; r < K; ++r) {
-    list_first[r] = static_cast<int>(copies);
-    for (int k = first[r]; k < first[r + 1]; ++k)
-      for (int n : g.Surf_Tria_Connectivity[by_rank[k]])
-        if (in_range(n, N) && top[n] > r) {
-          list[copies++] = n;
+    p.list_first[r] = static_cast<int>(p.copies);
+    for (int k = p.first[r]; k < p.first[r + 1]; ++k)
+      for (int n : g.Surf_Tria_Connectivity[p.by_rank[k]])
+        if (in_range(n, Old_Nodes) && top[n] > r) {
+          p.list[p.copies++] = n;
           top[n] = -(2 + top[n]);
         }
-    for (int64_t k = list_first[r]; k < copies; ++k) top[list[k]] = -top[list[k]] - 2;
-    std::sort(list.data() + list_first[r], list.data() + copies);
+    for (int64_t k = p.list_first[r]; k < p.copies; ++k) top[p.list[k]] = -top[p.list[k]] - 2;
+    std::sort(p.list.data() + p.list_first[r], p.list.data() + p.copies);
   }
-  list_first[K] = static_cast<int>(copies);
+  p.list_first[K] = static_cast<int>(p.copies);
+  return 0;
+}
 
-  // Node arrays for the copies, and the work arrays of the two groupings.
-  const int64_t NN = static_cast<int64_t>(N) + copies;
-  if (NN > INT_MAX - 1) ++err;
+// Room for New_Nodes nodes in the per-node arrays present.  Returns 0 or
+// 100357.
+int grow_node_arrays(int64_t New_Nodes, GridArrays& g) {
+  int err = New_Nodes > INT_MAX - 1 ? 1 : 0;
   if (err == 0) {
-    if (g.Coordinates.present() && g.Coordinates.size() < NN + 1)
-      g.Coordinates.resize(&err, NN + 1);
-    if (g.BL_Thickness.present() && g.BL_Thickness.size() < NN + 1)
-      g.BL_Thickness.resize(&err, NN + 1);
-    if (g.Initial_Normal_Spacing.present() && g.Initial_Normal_Spacing.size() < NN + 1)
-      g.Initial_Normal_Spacing.resize(&err, NN + 1);
+    if (g.Coordinates.present() && g.Coordinates.size() < New_Nodes + 1)
+      g.Coordinates.resize(&err, New_Nodes + 1);
+    if (g.BL_Thickness.present() && g.BL_Thickness.size() < New_Nodes + 1)
+      g.BL_Thickness.resize(&err, New_Nodes + 1);
+    if (g.Initial_Normal_Spacing.present() && g.Initial_Normal_Spacing.size() < New_Nodes + 1)
+      g.Initial_Normal_Spacing.resize(&err, New_Nodes + 1);
   }
   if (err > 0) {
     jx_error_message("*** ERROR 100357 : unable to allocate required memory ***");
     return 100357;
   }
-  const int64_t W = std::max<int64_t>(T, NN) + 1;
-  JxArray<int> item, where, scratch, tag, node_first, by_tag;
+  return 0;
+}
+
+// Copies the per-node values of node from to node to.
+void copy_node(GridArrays& g, int to, int from) {
+  if (g.Coordinates.present()) g.Coordinates[to] = g.Coordinates[from];
+  if (g.BL_Thickness.present()) g.BL_Thickness[to] = g.BL_Thickness[from];
+  if (g.Initial_Normal_Spacing.present())
+    g.Initial_Normal_Spacing[to] = g.Initial_Normal_Spacing[from];
+}
+
+}  // namespace
+
+int jx3_separate_surf_ids(GridArrays& g) {
+  const int T = g.Surf_Tria_Connectivity.present() ? g.Number_of_Surf_Trias : 0;
+  if (T < 2 || !g.Surf_ID.present()) return 0;
+  if (jx3_min_int(1, T, g.Surf_ID.data()) == jx3_max_int(1, T, g.Surf_ID.data())) return 0;
+  const int Old_Nodes = std::max(g.Number_of_Nodes, 0);
+
+  SeparationPlan p;
+  if (int err = plan_separation(g, T, Old_Nodes, p)) return err;
+  const int K = p.K;
+  if (int err = grow_node_arrays(static_cast<int64_t>(Old_Nodes) + p.copies, g)) return err;
+  const int New_Nodes = Old_Nodes + static_cast<int>(p.copies);
+
+  // Work arrays of the two groupings.
+  int err = 0;
+  const int64_t W = std::max(T, New_Nodes) + int64_t{1};
+  JxArray<int> item, where, scratch, tag, node_first, by_tag, map;
   item.alloc(&err, W);
   where.alloc(&err, W);
   scratch.alloc(&err, W);
-  tag.alloc(&err, NN + 1);
+  tag.alloc(&err, static_cast<int64_t>(New_Nodes) + 1);
   node_first.alloc(&err, static_cast<int64_t>(K) + 2);
-  by_tag.alloc(&err, NN + 1);
+  by_tag.alloc(&err, static_cast<int64_t>(New_Nodes) + 1);
+  map.alloc(&err, static_cast<int64_t>(Old_Nodes) + 1);
   if (err > 0) {
     jx_error_message("*** ERROR 100310 : unable to allocate required memory ***");
     return 100310;
   }
 
   // 1. Trias into blocks of ascending ID.
-  swap_partition(T, K, rank.data(), first.data(), by_rank.data(), item.data(), where.data(),
+  swap_partition(T, K, p.rank.data(), p.first.data(), p.by_rank.data(), item.data(), where.data(),
                  scratch.data());
   apply_gather(T, item.data(), [&](int to, int from) {
     g.Surf_Tria_Connectivity[to] = g.Surf_Tria_Connectivity[from];
@@ -582,54 +627,45 @@ int jx3_separate_surf_ids(GridArrays& g) {
     if (g.Surf_Grid_BC_Flag.present()) g.Surf_Grid_BC_Flag[to] = g.Surf_Grid_BC_Flag[from];
     if (g.Surf_Reconnection_Flag.present())
       g.Surf_Reconnection_Flag[to] = g.Surf_Reconnection_Flag[from];
-    rank[to] = rank[from];
+    p.rank[to] = p.rank[from];
   });
 
   // 2. Copies of shared nodes, ID by ID; the trias of rank r now fill
-  // positions first[r] + 1 .. first[r + 1].  top[] becomes the new-number
-  // map of the current rank.
-  std::fill(top.data(), top.data() + N + 1, 0);
-  int next = N;
+  // positions first[r] + 1 .. first[r + 1].  map[] is the new-number map of
+  // the current rank (0: the node keeps its number).
+  std::fill(map.data(), map.data() + Old_Nodes + 1, 0);
+  int next = Old_Nodes;
   for (int r = 0; r < K; ++r) {
-    if (list_first[r] == list_first[r + 1]) continue;
-    for (int k = list_first[r]; k < list_first[r + 1]; ++k) {
-      int n = list[k];
-      top[n] = ++next;
-      if (g.Coordinates.present()) g.Coordinates[next] = g.Coordinates[n];
-      if (g.BL_Thickness.present()) g.BL_Thickness[next] = g.BL_Thickness[n];
-      if (g.Initial_Normal_Spacing.present())
-        g.Initial_Normal_Spacing[next] = g.Initial_Normal_Spacing[n];
+    if (p.list_first[r] == p.list_first[r + 1]) continue;
+    for (int k = p.list_first[r]; k < p.list_first[r + 1]; ++k) {
+      const int n = p.list[k];
+      map[n] = ++next;
+      copy_node(g, next, n);
     }
-    for (int i = first[r] + 1; i <= first[r + 1]; ++i)
+    for (int i = p.first[r] + 1; i <= p.first[r + 1]; ++i)
       for (int& n : g.Surf_Tria_Connectivity[i])
-        if (in_range(n, N) && top[n] != 0) n = top[n];
-    for (int k = list_first[r]; k < list_first[r + 1]; ++k) top[list[k]] = 0;
+        if (in_range(n, Old_Nodes) && map[n] != 0) n = map[n];
+    for (int k = p.list_first[r]; k < p.list_first[r + 1]; ++k) map[p.list[k]] = 0;
   }
-  const int Nn = static_cast<int>(NN);
 
   // 3. Nodes into blocks of the same ID order, by the ID of the last tria
   // using them; nodes of no tria carry key K and end up last.
-  std::fill(tag.data(), tag.data() + Nn + 1, K);
+  std::fill(tag.data(), tag.data() + New_Nodes + 1, K);
   for (int i = 1; i <= T; ++i)
     for (int n : g.Surf_Tria_Connectivity[i])
-      if (in_range(n, Nn)) tag[n] = rank[i];
-  group_by_key(Nn, K, tag.data(), node_first.data(), by_tag.data());
-  swap_partition(Nn, K, tag.data(), node_first.data(), by_tag.data(), item.data(), where.data(),
-                 scratch.data());
-  apply_gather(Nn, item.data(), [&](int to, int from) {
-    if (g.Coordinates.present()) g.Coordinates[to] = g.Coordinates[from];
-    if (g.BL_Thickness.present()) g.BL_Thickness[to] = g.BL_Thickness[from];
-    if (g.Initial_Normal_Spacing.present())
-      g.Initial_Normal_Spacing[to] = g.Initial_Normal_Spacing[from];
-  });
+      if (in_range(n, New_Nodes)) tag[n] = p.rank[i];
+  group_by_key(New_Nodes, K, tag.data(), node_first.data(), by_tag.data());
+  swap_partition(New_Nodes, K, tag.data(), node_first.data(), by_tag.data(), item.data(),
+                 where.data(), scratch.data());
+  apply_gather(New_Nodes, item.data(), [&](int to, int from) { copy_node(g, to, from); });
   // where[old] is the new number of node old.
-  renumber(T, g.Surf_Tria_Connectivity, where.data(), Nn);
-  renumber(g.Number_of_Surf_Quads, g.Surf_Quad_Connectivity, where.data(), Nn);
-  renumber(g.Number_of_Vol_Tets, g.Vol_Tet_Connectivity, where.data(), Nn);
-  renumber(g.Number_of_Vol_Pents_5, g.Vol_Pent_5_Connectivity, where.data(), Nn);
-  renumber(g.Number_of_Vol_Pents_6, g.Vol_Pent_6_Connectivity, where.data(), Nn);
-  renumber(g.Number_of_Vol_Hexs, g.Vol_Hex_Connectivity, where.data(), Nn);
-  renumber(g.Number_of_Surf_Edges, g.Surf_Edge_Connectivity, where.data(), Nn);
-  g.Number_of_Nodes = Nn;
+  renumber(T, g.Surf_Tria_Connectivity, where.data(), New_Nodes);
+  renumber(g.Number_of_Surf_Quads, g.Surf_Quad_Connectivity, where.data(), New_Nodes);
+  renumber(g.Number_of_Vol_Tets, g.Vol_Tet_Connectivity, where.data(), New_Nodes);
+  renumber(g.Number_of_Vol_Pents_5, g.Vol_Pent_5_Connectivity, where.data(), New_Nodes);
+  renumber(g.Number_of_Vol_Pents_6, g.Vol_Pent_6_Connectivity, where.data(), New_Nodes);
+  renumber(g.Number_of_Vol_Hexs, g.Vol_Hex_Connectivity, where.data(), New_Nodes);
+  renumber(g.Number_of_Surf_Edges, g.Surf_Edge_Connectivity, where.data(), New_Nodes);
+  g.Number_of_Nodes = New_Nodes;
   return 0;
 }

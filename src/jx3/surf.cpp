@@ -196,11 +196,7 @@ int jx3_write_surf_grid_file(FILE* file, int& Number_of_Written_Nodes, const Gri
   for (int i = 1; i <= nn; ++i) {
     if (map[i] <= 0) continue;
     const Dbl3& x = g.Coordinates[i];
-    out.put_g15(x[0]);
-    out.put_char(' ');
-    out.put_g15(x[1]);
-    out.put_char(' ');
-    out.put_g15(x[2]);
+    out.put_g15s(x.data(), 3);
     out.put_char(' ');
     out.put_g15(spacing ? spacing[i] : 0.0);
     out.put_char(' ');

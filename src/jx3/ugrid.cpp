@@ -370,10 +370,7 @@ int read_ugrid_binary(FILE* f, const Layout& L, int pass, int* bnd, GridArrays& 
 bool write_ugrid_text(FILE* f, const GridArrays& g, const Counts& c) {
   JxTextWriter out(f);
   auto ints_line = [&out](const int* v, int k) {
-    for (int j = 0; j < k; ++j) {
-      if (j) out.put_char(' ');
-      out.put_int(v[j]);
-    }
+    out.put_ints(v, k);
     out.put_char('\n');
   };
   int h[7] = {g.Number_of_Nodes, g.Number_of_Surf_Trias, g.Number_of_Surf_Quads,
@@ -382,11 +379,7 @@ bool write_ugrid_text(FILE* f, const GridArrays& g, const Counts& c) {
   ints_line(h, 7);
   for (int64_t i = 1; i <= c.n; ++i) {
     const Dbl3& x = g.Coordinates[i];
-    out.put_g15(x[0]);
-    out.put_char(' ');
-    out.put_g15(x[1]);
-    out.put_char(' ');
-    out.put_g15(x[2]);
+    out.put_g15s(x.data(), 3);
     out.put_char('\n');
   }
   for (int64_t i = 1; i <= c.t; ++i) ints_line(g.Surf_Tria_Connectivity[i].data(), 3);

@@ -71,10 +71,7 @@ const FuncFileTypeRow kFuncTable[] = {
 };
 
 const FuncFileTypeRow* func_row(JxFileType Type_ID, int output) {
-  for (const FuncFileTypeRow& row : kFuncTable)
-    if (row.Type_ID == Type_ID && (output ? row.Write != nullptr : row.Read != nullptr))
-      return &row;
-  return nullptr;
+  return jx_io_table_row(kFuncTable, Type_ID, output);
 }
 
 int func_code(int dimension) { return dimension == 2 ? JX_IO_CODE_FUNC_2D : JX_IO_CODE_FUNC_3D; }

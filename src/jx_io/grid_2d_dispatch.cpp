@@ -111,10 +111,7 @@ const Grid2DFileTypeRow kGrid2DTable[] = {
 };
 
 const Grid2DFileTypeRow* grid_2d_row(JxFileType Type_ID, int output) {
-  for (const Grid2DFileTypeRow& row : kGrid2DTable)
-    if (row.Type_ID == Type_ID && (output ? row.Write != nullptr : row.Read != nullptr))
-      return &row;
-  return nullptr;
+  return jx_io_table_row(kGrid2DTable, Type_ID, output);
 }
 
 // Between the passes: the counts a reader hands on are checked before

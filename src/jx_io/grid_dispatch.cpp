@@ -205,10 +205,23 @@ int check_grid(GridArrays& g, int Zero_Based_Allowed, bool* from_one) {
 
 // Between the passes: the counts a reader hands on are checked before
 // anything is allocated, reported, and the arrays of pass 2 allocated.
+// What the caller of jx_io_read_grid_file asked for: the optional arrays
+// and the edits carried out after the read.
+struct GridReadRequest {
+  int BL_Thickness_Flag;
+  int Initial_Normal_Spacing_Flag;
+  int Surf_Grid_BC_Flag_Flag;
+  int Surf_ID_Flag;
+  int Surf_Reconnection_Flag_Flag;
+  int Vol_ID_Flag;
+  int Bnd_Only_Flag;
+  int No_Quad_Flag;
+  int Renumber_ID_Flag;
+  int Separate_by_ID_Flag;
+};
+
 int after_first_pass(const DispatchFrame& fr, int Bnd_Node_Value, int File_Number_of_Nodes,
-                     int BL_Thickness_Flag, int Initial_Normal_Spacing_Flag,
-                     int Surf_Grid_BC_Flag_Flag, int Surf_ID_Flag,
-                     int Surf_Reconnection_Flag_Flag, int Vol_ID_Flag, GridArrays& g) {
+                     const GridReadRequest& rq, GridArrays& g) {
   if (!counts_valid(g)) {
     jx_error_message("*** ERROR 609 : grid file contains a negative count ***");
     return kReadError;
@@ -232,11 +245,10 @@ int after_first_pass(const DispatchFrame& fr, int Bnd_Node_Value, int File_Numbe
     print_count("Pent_6 Elements   ", g.Number_of_Vol_Pents_6);
     print_count("Tet Elements      ", g.Number_of_Vol_Tets);
   }
-  if (element_total(g) == 0) Vol_ID_Flag = 0;
-
-  int result = jx_io_malloc_grid_arrays(BL_Thickness_Flag, Initial_Normal_Spacing_Flag,
-                                        Surf_Grid_BC_Flag_Flag, Surf_ID_Flag,
-                                        Surf_Reconnection_Flag_Flag, Vol_ID_Flag, g);
+  const int Vol_ID_Flag = element_total(g) == 0 ? 0 : rq.Vol_ID_Flag;
+  int result = jx_io_malloc_grid_arrays(rq.BL_Thickness_Flag, rq.Initial_Normal_Spacing_Flag,
+                                        rq.Surf_Grid_BC_Flag_Flag, rq.Surf_ID_Flag,
+                                        rq.Surf_Reconnection_Flag_Flag, Vol_ID_Flag, g);
   if (result != 0) return result;
   // Fresh big blocks are zero already: their pages stay untouched until a
   // reader or a writer needs them.
@@ -250,73 +262,56 @@ int after_first_pass(const DispatchFrame& fr, int Bnd_Node_Value, int File_Numbe
   return 0;
 }
 
-}  // namespace
-
-int jx_io_check_grid(GridArrays& g, int Zero_Based_Allowed) {
-  bool from_one = false;
-  return check_grid(g, Zero_Based_Allowed, &from_one);
-}
-
-int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickness_Flag,
-                         int Initial_Normal_Spacing_Flag, int Surf_Grid_BC_Flag_Flag,
-                         int Surf_ID_Flag, int Surf_Reconnection_Flag_Flag, int Vol_ID_Flag,
-                         int Bnd_Only_Flag, int No_Quad_Flag, int Renumber_ID_Flag,
-                         int Separate_by_ID_Flag, GridArrays& g) {
-  const DispatchKind& kind = *jx_io_dispatch_kind(JX_IO_CODE_VOL_GRID, 0);
-  DispatchFrame fr;
-  int result = jx_io_frame_begin(kind, File_Name, Message_Flag, fr);
-  if (result != 0) return result;
+// The reader's two passes: counts, allocation, data.  On return g holds
+// what the file holds (volume counts cleared for a boundary-only read) and
+// Bnd_Node_Value the reader's boundary node count.  Returns 0 or an error
+// number (the reader's own failures as the family number).
+int read_passes(DispatchFrame& fr, const GridFileTypeRow& row, const GridReadRequest& rq,
+                int& Bnd_Node_Value, GridArrays& g) {
   const FileNameParts& parts = fr.Parts;
-
-  // Separation works on trias only.
-  if (Separate_by_ID_Flag) No_Quad_Flag = 1;
-
-  const GridFileTypeRow* row = jx_io_grid_file_type_row(parts.Type_ID);
-  if (row == nullptr || row->Read == nullptr) return jx_io_frame_unknown_type(kind);
-  result = jx_io_frame_input_begin(fr);
-  if (result != 0) return result;
-
-  if (fr.Tmp_Mode || parts.Type_Code == JX_IO_CODE_SURF_GRID) Bnd_Only_Flag = 0;
   g.Number_of_Nodes = g.Number_of_Surf_Trias = g.Number_of_Surf_Quads = 0;
   g.Number_of_Vol_Tets = g.Number_of_Vol_Pents_5 = g.Number_of_Vol_Pents_6 = 0;
   g.Number_of_Vol_Hexs = g.Number_of_BL_Vol_Tets = g.Number_of_Surf_Edges = 0;
-  int Bnd_Node_Value = Bnd_Only_Flag ? -1 : 0;
+  Bnd_Node_Value = rq.Bnd_Only_Flag ? -1 : 0;
   int File_Number_of_Nodes = -1;
 
+  int result = 0;
   int reader_result = 0;
   for (int pass = 1; pass <= 2 && result == 0; ++pass) {
     reader_result = -1;
-    result = jx_io_frame_read_pass(fr, !opens_own_files(row), [&](FILE* stream) {
-      GridReadCall call{stream,       fr.File_Name, fr.Data_File_Name,
-                        parts.Case_Name, parts,     fr.Format,
-                        pass,         Message_Flag, &Bnd_Node_Value,
+    result = jx_io_frame_read_pass(fr, !opens_own_files(&row), [&](FILE* stream) {
+      GridReadCall call{stream,          fr.File_Name, fr.Data_File_Name,
+                        parts.Case_Name, parts,        fr.Format,
+                        pass,            fr.Message_Flag, &Bnd_Node_Value,
                         &File_Number_of_Nodes};
-      reader_result = row->Read(call, g);
+      reader_result = row.Read(call, g);
       return reader_result;
     });
     if (result != 0) break;
 
-    if (Bnd_Only_Flag) {
+    if (rq.Bnd_Only_Flag) {
       g.Number_of_BL_Vol_Tets = 0;
       g.Number_of_Vol_Tets = g.Number_of_Vol_Pents_5 = g.Number_of_Vol_Pents_6 = 0;
       g.Number_of_Vol_Hexs = 0;
     }
-    if (pass != 1) continue;
-    result = after_first_pass(fr, Bnd_Node_Value, File_Number_of_Nodes, BL_Thickness_Flag,
-                              Initial_Normal_Spacing_Flag, Surf_Grid_BC_Flag_Flag, Surf_ID_Flag,
-                              Surf_Reconnection_Flag_Flag, Vol_ID_Flag, g);
+    if (pass == 1) result = after_first_pass(fr, Bnd_Node_Value, File_Number_of_Nodes, rq, g);
   }
-  if (result > 0 && result == reader_result) result = kind.Family;
-  jx_io_frame_input_end(fr);
-  if (result != 0) return result;
+  if (result > 0 && result == reader_result) result = fr.Kind->Family;
+  return result;
+}
 
+// The edits after a read, in order: node-number check, boundary compaction,
+// quad splitting, consecutive surface IDs, boundary nodes first, separation
+// by surface ID.  Returns 0 or the first error number.
+int edit_after_read(const GridReadRequest& rq, int Bnd_Node_Value, int Message_Flag,
+                    GridArrays& g) {
   // No reader hands on a node number outside the grid.
   bool from_one = false;
-  result = check_grid(g, 1, &from_one);
+  int result = check_grid(g, 1, &from_one);
   if (result != 0) return result;
 
   // Boundary compaction.
-  if (Bnd_Only_Flag && Bnd_Node_Value < g.Number_of_Nodes) {
+  if (rq.Bnd_Only_Flag && Bnd_Node_Value < g.Number_of_Nodes) {
     JxArray<int> map;
     int Number_of_Bnd_Nodes = 0;
     result = jx3_keep_bnd_nodes(1, Number_of_Bnd_Nodes, g, map);
@@ -326,14 +321,14 @@ int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickne
   }
 
   // Quad splitting (surface grids only).
-  if (No_Quad_Flag && g.Number_of_Surf_Quads > 0 && element_total(g) == 0) {
+  if (rq.No_Quad_Flag && g.Number_of_Surf_Quads > 0 && element_total(g) == 0) {
     result = jx3_split_quads(g);
     if (result != 0) return result;
     if (Message_Flag > 0) print_quad_tria_lines(g);
   }
 
   // Consecutive surface IDs.
-  if (Renumber_ID_Flag && g.Surf_ID.present()) {
+  if (rq.Renumber_ID_Flag && g.Surf_ID.present()) {
     int distinct = 0, largest = 0, smallest = 0;
     result = jx_renumber_ids(static_cast<int64_t>(g.Number_of_Surf_Trias) + g.Number_of_Surf_Quads,
                              0, &distinct, &largest, &smallest, g.Surf_ID.data(),
@@ -355,10 +350,48 @@ int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickne
   }
 
   // Separation by surface ID (surface grids only).
-  if (Separate_by_ID_Flag && element_total(g) == 0) {
+  if (rq.Separate_by_ID_Flag && element_total(g) == 0) {
     result = jx3_separate_surf_ids(g);
     if (result != 0) return result;
   }
+  return 0;
+}
+
+}  // namespace
+
+int jx_io_check_grid(GridArrays& g, int Zero_Based_Allowed) {
+  bool from_one = false;
+  return check_grid(g, Zero_Based_Allowed, &from_one);
+}
+
+int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickness_Flag,
+                         int Initial_Normal_Spacing_Flag, int Surf_Grid_BC_Flag_Flag,
+                         int Surf_ID_Flag, int Surf_Reconnection_Flag_Flag, int Vol_ID_Flag,
+                         int Bnd_Only_Flag, int No_Quad_Flag, int Renumber_ID_Flag,
+                         int Separate_by_ID_Flag, GridArrays& g) {
+  const DispatchKind& kind = *jx_io_dispatch_kind(JX_IO_CODE_VOL_GRID, 0);
+  DispatchFrame fr;
+  int result = jx_io_frame_begin(kind, File_Name, Message_Flag, fr);
+  if (result != 0) return result;
+
+  const GridFileTypeRow* row = jx_io_grid_file_type_row(fr.Parts.Type_ID);
+  if (row == nullptr || row->Read == nullptr) return jx_io_frame_unknown_type(kind);
+  result = jx_io_frame_input_begin(fr);
+  if (result != 0) return result;
+
+  GridReadRequest rq{BL_Thickness_Flag, Initial_Normal_Spacing_Flag, Surf_Grid_BC_Flag_Flag,
+                     Surf_ID_Flag,      Surf_Reconnection_Flag_Flag, Vol_ID_Flag,
+                     Bnd_Only_Flag,     No_Quad_Flag,                Renumber_ID_Flag,
+                     Separate_by_ID_Flag};
+  // Separation works on trias only; a surface grid is its own boundary.
+  if (Separate_by_ID_Flag) rq.No_Quad_Flag = 1;
+  if (fr.Tmp_Mode || fr.Parts.Type_Code == JX_IO_CODE_SURF_GRID) rq.Bnd_Only_Flag = 0;
+
+  int Bnd_Node_Value = 0;
+  result = read_passes(fr, *row, rq, Bnd_Node_Value, g);
+  jx_io_frame_input_end(fr);
+  if (result == 0) result = edit_after_read(rq, Bnd_Node_Value, Message_Flag, g);
+  if (result != 0) return result;
 
   if (Message_Flag > 0) {
     print_vol_id_range(g, element_total(g));

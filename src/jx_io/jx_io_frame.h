@@ -134,3 +134,13 @@ int jx_io_grid_2d_table_has(JxFileType Type_ID, int output);
 int jx_io_node_table_has(JxFileType Type_ID, int output);
 int jx_io_node_2d_table_has(JxFileType Type_ID, int output);
 int jx_io_func_table_has(JxFileType Type_ID, int output);
+
+// The row of Type_ID in a dispatch table whose rows hold Type_ID, Read and
+// Write: the one with a reader (output 0) or a writer (output 1), or null.
+template <class Row, size_t K>
+const Row* jx_io_table_row(const Row (&table)[K], JxFileType Type_ID, int output) {
+  for (const Row& row : table)
+    if (row.Type_ID == Type_ID && (output ? row.Write != nullptr : row.Read != nullptr))
+      return &row;
+  return nullptr;
+}

@@ -105,6 +105,19 @@ TEST(ConvertNode, CompressionSuffix) {
       << r.out;
 }
 
+// An output type that needs data the input lacks is refused before the
+// existing output or its backup is touched.
+TEST(ConvertNode, MissingDataRefusedBeforeTheOutputIsTouched) {
+  jxt::TempDir d;
+  jxt::write_file(d.file("a.snode"), "0 0 0 1\n");
+  const std::string old = "0 0 0 1 0 0 1 0 1\n";
+  jxt::write_file(d.file("b.mnode"), old);
+  jxt::RunResult r = jxt::run_jx({"a.snode", "b.mnode"}, d.path());
+  EXPECT_EQ(r.status, jx_exit_status(616));
+  EXPECT_EQ(jxt::read_file(d.file("b.mnode")), old);
+  EXPECT_FALSE(jxt::file_exists(d.file("b.mnode.bak")));
+}
+
 TEST(ConvertNode, Failures) {
   struct Case {
     const char* what;

@@ -128,11 +128,7 @@ int jx_io_write_node_file(FILE* file, int kind, const NodeData3D& n) {
   JxTextWriter out(file);
   for (int i = 1; i <= nn; ++i) {
     const Dbl3& x = n.Coordinates[i];
-    out.put_g15(x[0]);
-    out.put_char(' ');
-    out.put_g15(x[1]);
-    out.put_char(' ');
-    out.put_g15(x[2]);
+    out.put_g15s(x.data(), 3);
     if (snode) {
       out.put_char(' ');
       out.put_g15(n.Spacing[i]);

@@ -127,9 +127,7 @@ int jx_io_write_node_2d_file(FILE* file, int kind, const NodeData2D& n) {
 
   JxTextWriter out(file);
   for (int i = 1; i <= nn; ++i) {
-    out.put_g15(n.Coordinates[i][0]);
-    out.put_char(' ');
-    out.put_g15(n.Coordinates[i][1]);
+    out.put_g15s(n.Coordinates[i].data(), 2);
     if (snode) {
       out.put_char(' ');
       out.put_g15(n.Spacing[i]);
