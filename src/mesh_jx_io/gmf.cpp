@@ -462,6 +462,7 @@ struct TextIndex {
 };
 
 TextIndex g_text_index;
+int g_reuse_text_index = 0;
 
 bool same_file(const TextIndex& x, const struct stat& st) {
   return x.valid && x.dev == st.st_dev && x.ino == st.st_ino && x.size == st.st_size &&
@@ -475,7 +476,7 @@ int open_text(GmfFile* f) {
   if (!f->text.init(f->fp)) return GMF_ERR_MEMORY;
   struct stat st {};
   const bool known = fstat(fileno(f->fp), &st) == 0;
-  if (known && same_file(g_text_index, st)) {
+  if (known && g_reuse_text_index && same_file(g_text_index, st)) {
     try {
       std::copy(g_text_index.kw.begin(), g_text_index.kw.end(), f->kw);
     } catch (const std::bad_alloc&) {
@@ -874,6 +875,8 @@ int gmf_get_block(GmfFile* f, int code, int64_t count, double* reals, int* ints)
   }
   return GMF_OK;
 }
+
+void gmf_reuse_text_index(int on) { g_reuse_text_index = on ? 1 : 0; }
 
 int gmf_is_binary(const GmfFile* f) { return f != nullptr && f->binary ? 1 : 0; }
 

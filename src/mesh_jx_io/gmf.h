@@ -91,6 +91,11 @@ int gmf_line_ints(const GmfFile* f, int code);
 // the file has no such keyword.
 int gmf_goto(GmfFile* f, int code);
 
+// With on = 1, the next text files opened for reading take their keyword
+// index from the last text file scanned when it is the same unchanged file
+// (a later pass of one read); with 0 (the default) every open scans.
+void gmf_reuse_text_index(int on);
+
 // 1 when the file is binary (line and block writes give the same bytes).
 int gmf_is_binary(const GmfFile* f);
 

@@ -50,11 +50,15 @@ int binary_form(const char* name, const char* text_suffix, const char* binary_su
 }
 
 // Opens a file for reading; prints the opening or reading line on failure.
-int open_read(const char* name, bool sol, int* dimension, GmfFile** f) {
+// A later pass of one read (pass above 1) takes the keyword index of a text
+// file from the pass before when the file is unchanged.
+int open_read(const char* name, bool sol, int pass, int* dimension, GmfFile** f) {
+  gmf_reuse_text_index(pass > 1 ? 1 : 0);
   const int binary = sol ? binary_form(name, ".sol", ".solb") : binary_form(name, ".mesh", ".meshb");
   if (binary < 0) return fail(sol ? kOpenSol : kOpenGrid);
   int version = 0;
   const int r = gmf_open_read(name, binary, &version, dimension, f);
+  gmf_reuse_text_index(0);
   if (r == GMF_ERR_READ) return fail(sol ? kReadSol : kReadGrid);
   if (r != GMF_OK) return fail(sol ? kOpenSol : kOpenGrid);
   return 0;
@@ -328,7 +332,7 @@ int64_t mesh_jx_io_sol_size_estimate(const FuncData& f) {
 int mesh_jx_io_read_grid(const char* file_name, int pass, int* bnd_node_value, GridArrays& g) {
   GmfFile* f = nullptr;
   int dim = 0;
-  if (open_read(file_name, false, &dim, &f) != 0) return 1;
+  if (open_read(file_name, false, pass, &dim, &f) != 0) return 1;
   if (dim != 3) {
     gmf_close(f);
     return fail("*** ERROR : MESH grid file dimension is not set for 3D ***");
@@ -448,7 +452,7 @@ int mesh_jx_io_write_grid(const char* file_name, const GridArrays& g) {
 int mesh_jx_io_read_2d_grid(const char* file_name, int pass, int* bnd_node_value, Grid2DArrays& g) {
   GmfFile* f = nullptr;
   int dim = 0;
-  if (open_read(file_name, false, &dim, &f) != 0) return 1;
+  if (open_read(file_name, false, pass, &dim, &f) != 0) return 1;
   if (dim != 2) {
     gmf_close(f);
     return fail("*** ERROR : MESH grid file dimension is not set for 2D ***");
@@ -515,7 +519,7 @@ int mesh_jx_io_write_2d_grid(const char* file_name, const Grid2DArrays& g) {
 int mesh_jx_io_read_sol(const char* file_name, int pass, int dimension, FuncData& fd) {
   GmfFile* f = nullptr;
   int dim = 0;
-  if (open_read(file_name, true, &dim, &f) != 0) return 1;
+  if (open_read(file_name, true, pass, &dim, &f) != 0) return 1;
   if (dim != dimension) {
     gmf_close(f);
     return fail("*** ERROR : SOL file dimension is not set for 3D ***");

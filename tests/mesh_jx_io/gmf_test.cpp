@@ -257,6 +257,41 @@ TEST_P(GmfText, ReadsTheSameGrid) {
 
 INSTANTIATE_TEST_SUITE_P(Spellings, GmfText, testing::ValuesIn(kTextCases), text_case_name);
 
+// A later pass takes the keyword index of the pass before only while the
+// file is the same: a file written anew is scanned again.
+TEST(GmfTextReader, LaterPassReusesTheIndexOfTheUnchangedFileOnly) {
+  jxt::TempDir dir;
+  const std::string path = dir.file("g.mesh");
+  struct Step {
+    const char* text;
+    int reuse;
+    int64_t vertices;
+    double first_x;
+  };
+  const Step steps[] = {
+      {"MeshVersionFormatted 2\nDimension 2\nVertices\n3\n0.5 0 0\n1 0 0\n0 1 0\nEnd\n", 0, 3, 0.5},
+      {nullptr, 1, 3, 0.5},  // unchanged: the index of the first scan
+      {"MeshVersionFormatted 2\nDimension 2\n# moved on\nVertices\n2\n5 5 1\n6 6 1\nEnd\n", 1, 2, 5},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.vertices);
+    if (step.text != nullptr) jxt::write_file(path, step.text);
+    gmf_reuse_text_index(step.reuse);
+    GmfFile* f = nullptr;
+    int version = 0, dim = 0;
+    const int r = gmf_open_read(path.c_str(), 0, &version, &dim, &f);
+    gmf_reuse_text_index(0);
+    ASSERT_EQ(r, GMF_OK);
+    EXPECT_EQ(gmf_stat(f, GMF_VERTICES), step.vertices);
+    double xy[2];
+    int ref = 0;
+    ASSERT_EQ(gmf_goto(f, GMF_VERTICES), GMF_OK);
+    ASSERT_EQ(gmf_get_line(f, GMF_VERTICES, xy, &ref), GMF_OK);
+    EXPECT_EQ(xy[0], step.first_x);
+    gmf_close(f);
+  }
+}
+
 // Line-written lines end in a blank, block-written ones do not; reals come
 // out with 17 significant digits and read back exactly.
 TEST(GmfTextWriter, LineAndBlockForms) {
