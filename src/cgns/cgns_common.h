@@ -7,6 +7,8 @@
 
 #include <cgnslib.h>
 
+#include "cgns/cgns_library.h"
+
 #include "jx/jx_message.h"
 #include "jx_io/jx_io_grid.h"
 
@@ -81,11 +83,11 @@ struct CgnsFile {
   CgnsFile(const CgnsFile&) = delete;
   CgnsFile& operator=(const CgnsFile&) = delete;
   ~CgnsFile() {
-    if (fn >= 0) cg_close(fn);
+    if (fn >= 0) JX_CG(cg_close)(fn);
   }
   // Closes the file now; a failed close prints line and returns 1.
   int close_checked(const char* line) {
-    const int r = cg_close(fn);
+    const int r = JX_CG(cg_close)(fn);
     fn = -1;
     return r == CG_OK ? 0 : cgns_fail(line);
   }

@@ -10,6 +10,8 @@
 
 #include <cgnslib.h>
 
+#include "cgns/cgns_library.h"
+
 #include "cgns/cgns.h"
 #include "cgns/cgns_common.h"
 #include "cgns/cgns_standard.h"
@@ -40,22 +42,22 @@ struct Layout {
 // closed by the caller's CgnsFile).
 int scan_layout(const char* file_name, CgnsFile& f, Layout& lay, GridArrays& g) {
   int nbases = 0;
-  if (cg_nbases(f.fn, &nbases) != CG_OK) return cgns_fail(kReadError);
+  if (JX_CG(cg_nbases)(f.fn, &nbases) != CG_OK) return cgns_fail(kReadError);
   if (nbases != 1) return cgns_fail("*** ERROR : only one base allowed in CGNS grid file ***");
 
   char name[33];
   int cell_dim = 0, phys_dim = 0;
-  if (cg_base_read(f.fn, 1, name, &cell_dim, &phys_dim) != CG_OK) return cgns_fail(kReadError);
+  if (JX_CG(cg_base_read)(f.fn, 1, name, &cell_dim, &phys_dim) != CG_OK) return cgns_fail(kReadError);
   if (cell_dim != 3 || phys_dim != 3)
     return cgns_fail(
         "*** ERROR : only 3D cell and physical dimensions are allowed in CGNS file ***");
 
   int nzones = 0;
-  if (cg_nzones(f.fn, 1, &nzones) != CG_OK) return cgns_fail(kReadError);
+  if (JX_CG(cg_nzones)(f.fn, 1, &nzones) != CG_OK) return cgns_fail(kReadError);
   if (nzones != 1) return cgns_fail("*** ERROR : only one zone is allowed in CGNS grid file ***");
 
   CGNS_ENUMT(ZoneType_t) zone_type;
-  if (cg_zone_type(f.fn, 1, 1, &zone_type) != CG_OK) return cgns_fail(kReadError);
+  if (JX_CG(cg_zone_type)(f.fn, 1, 1, &zone_type) != CG_OK) return cgns_fail(kReadError);
   if (zone_type != CGNS_ENUMV(Unstructured))
     return cgns_fail(
         "*** ERROR : only an unstructured zone type is allowed in CGNS grid file ***");
@@ -63,7 +65,7 @@ int scan_layout(const char* file_name, CgnsFile& f, Layout& lay, GridArrays& g) 
   // An unstructured zone of a 3D base has three sizes: vertices, cells and
   // boundary vertices.
   cgsize_t size[3] = {0, 0, 0};
-  if (cg_zone_read(f.fn, 1, 1, name, size) != CG_OK) return cgns_fail(kReadError);
+  if (JX_CG(cg_zone_read)(f.fn, 1, 1, name, size) != CG_OK) return cgns_fail(kReadError);
   if (size[0] <= 0)
     return cgns_fail("*** ERROR : no coordinates nodes specified in CGNS grid file ***");
   if (cgns_above_int(size[0])) return cgns_fail(kReadError);
@@ -71,7 +73,7 @@ int scan_layout(const char* file_name, CgnsFile& f, Layout& lay, GridArrays& g) 
   g.Number_of_Nodes = static_cast<int>(size[0]);
 
   int nsections = 0;
-  if (cg_nsections(f.fn, 1, 1, &nsections) != CG_OK) return cgns_fail(kReadError);
+  if (JX_CG(cg_nsections)(f.fn, 1, 1, &nsections) != CG_OK) return cgns_fail(kReadError);
   if (nsections < 1)
     return cgns_fail("*** ERROR : no element sections are specified in CGNS grid file ***");
 
@@ -91,7 +93,7 @@ int scan_layout(const char* file_name, CgnsFile& f, Layout& lay, GridArrays& g) 
     CGNS_ENUMT(ElementType_t) type;
     cgsize_t start = 0, end = 0;
     int nbndry = 0, parent_flag = 0;
-    if (cg_section_read(f.fn, 1, 1, S, name, &type, &start, &end, &nbndry, &parent_flag) !=
+    if (JX_CG(cg_section_read)(f.fn, 1, 1, S, name, &type, &start, &end, &nbndry, &parent_flag) !=
         CG_OK)
       return cgns_fail(kReadError);
     if (parent_flag != 0)
@@ -102,7 +104,7 @@ int scan_layout(const char* file_name, CgnsFile& f, Layout& lay, GridArrays& g) 
     if (end < start) return cgns_fail(kReadError);
     const int64_t count = static_cast<int64_t>(end) - static_cast<int64_t>(start) + 1;
     cgsize_t data_size = 0;
-    if (cg_ElementDataSize(f.fn, 1, 1, S, &data_size) != CG_OK ||
+    if (JX_CG(cg_ElementDataSize)(f.fn, 1, 1, S, &data_size) != CG_OK ||
         static_cast<int64_t>(data_size) != count * kCgnsNodes[kind])
       return cgns_fail(kReadError);
     lay.Count[kind] += count;
@@ -152,7 +154,7 @@ int boundary_node_count(const CgnsFile& f, const Layout& lay, int* bnd_node_valu
   cgsize_t highest = 0;
   for (const Section& s : lay.Sections) {
     if (s.Kind != kCgnsTria && s.Kind != kCgnsQuad) continue;
-    if (cg_elements_read(f.fn, 1, 1, s.S, work.data(), nullptr) != CG_OK)
+    if (JX_CG(cg_elements_read)(f.fn, 1, 1, s.S, work.data(), nullptr) != CG_OK)
       return cgns_fail(kReadError);
     const int64_t n = s.Count * kCgnsNodes[s.Kind];
     for (int64_t i = 0; i < n; ++i) highest = std::max(highest, work[i]);
@@ -172,7 +174,7 @@ int cgns_read_section_ints(int fn, int S, int64_t count, int npe, int* dest) {
   if constexpr (sizeof(cgsize_t) == sizeof(int)) {
     (void)count;
     (void)npe;
-    if (cg_elements_read(fn, 1, 1, S, reinterpret_cast<cgsize_t*>(dest), nullptr) != CG_OK)
+    if (JX_CG(cg_elements_read)(fn, 1, 1, S, reinterpret_cast<cgsize_t*>(dest), nullptr) != CG_OK)
       return 1;
     return 0;
   } else {
@@ -180,13 +182,13 @@ int cgns_read_section_ints(int fn, int S, int64_t count, int npe, int* dest) {
     char name[33];
     CGNS_ENUMT(ElementType_t) type;
     int nbndry = 0, parent_flag = 0;
-    if (cg_section_read(fn, 1, 1, S, name, &type, &start, &end, &nbndry, &parent_flag) != CG_OK)
+    if (JX_CG(cg_section_read)(fn, 1, 1, S, name, &type, &start, &end, &nbndry, &parent_flag) != CG_OK)
       return 1;
     constexpr int64_t kBlock = 1 << 16;
     std::vector<cgsize_t> buf(static_cast<size_t>(kBlock * npe));
     for (int64_t done = 0; done < count; done += kBlock) {
       const int64_t n = std::min(kBlock, count - done);
-      if (cg_elements_partial_read(fn, 1, 1, S, start + done, start + done + n - 1, buf.data(),
+      if (JX_CG(cg_elements_partial_read)(fn, 1, 1, S, start + done, start + done + n - 1, buf.data(),
                                    nullptr) != CG_OK)
         return 1;
       for (int64_t i = 0; i < n * npe; ++i) {
@@ -209,7 +211,8 @@ int cgns_read_grid_file(const char* file_name, int pass, int* bnd_node_value, Gr
                                            g.Number_of_Vol_Tets,    g.Number_of_Vol_Pents_5,
                                            g.Number_of_Vol_Pents_6, g.Number_of_Vol_Hexs};
   // Open: the library tells ADF from HDF5 itself.
-  if (cg_open(file_name, CG_MODE_READ, &f.fn) != CG_OK || f.fn < 0) {
+  if (jx_cgns_library_available(kOpenError) != 0) return 1;
+  if (JX_CG(cg_open)(file_name, CG_MODE_READ, &f.fn) != CG_OK || f.fn < 0) {
     f.fn = -1;
     jx_error_message(kOpenError);
     return 1;
@@ -269,7 +272,7 @@ int cgns_read_grid_file(const char* file_name, int pass, int* bnd_node_value, Gr
     static const char* const kNames[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
     const cgsize_t rmin = 1, rmax = N;
     for (int c = 0; c < 3; ++c) {
-      if (cg_coord_read(f.fn, 1, 1, kNames[c], CGNS_ENUMV(RealDouble), &rmin, &rmax,
+      if (JX_CG(cg_coord_read)(f.fn, 1, 1, kNames[c], CGNS_ENUMV(RealDouble), &rmin, &rmax,
                         work.data()) != CG_OK)
         return cgns_fail(kReadError);
       Dbl3* xyz = g.Coordinates.data();

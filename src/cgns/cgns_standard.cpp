@@ -16,6 +16,8 @@
 
 #include <cgnslib.h>
 
+#include "cgns/cgns_library.h"
+
 #include "cgns/cgns.h"
 #include "cgns/cgns_common.h"
 #include "cgns/cgns_standard.h"
@@ -88,11 +90,11 @@ int read_mixed(int fn, int B, int Z, int S, int64_t size, JxArray<cgsize_t>& w) 
   char name[33];
   CGNS_ENUMT(ElementType_t) type;
   int nb = 0, pf = 0;
-  if (cg_section_read(fn, B, Z, S, name, &type, &start, &end, &nb, &pf) != CG_OK)
+  if (JX_CG(cg_section_read)(fn, B, Z, S, name, &type, &start, &end, &nb, &pf) != CG_OK)
     return cgns_fail(kReadError);
   offsets.alloc(&err, static_cast<int64_t>(end) - start + 2);
   if (err > 0) return cgns_fail(kWorkError);
-  if (cg_poly_elements_read(fn, B, Z, S, w.data(), offsets.data(), nullptr) != CG_OK)
+  if (JX_CG(cg_poly_elements_read)(fn, B, Z, S, w.data(), offsets.data(), nullptr) != CG_OK)
     return cgns_fail(kReadError);
   return 0;
 }
@@ -142,7 +144,7 @@ struct StdFile {
 // surface ID.  Lists longer than the zone's nodes are refused.
 int scan_bcs(int fn, StdZone& zone, int* ordinal, StdFile& file) {
   int nbocos = 0;
-  if (cg_nbocos(fn, 1, zone.Z, &nbocos) != CG_OK) return cgns_fail(kReadError);
+  if (JX_CG(cg_nbocos)(fn, 1, zone.Z, &nbocos) != CG_OK) return cgns_fail(kReadError);
   for (int BC = 1; BC <= nbocos; ++BC) {
     char name[33];
     CGNS_ENUMT(BCType_t) type;
@@ -151,9 +153,9 @@ int scan_bcs(int fn, StdZone& zone, int* ordinal, StdFile& file) {
     CGNS_ENUMT(GridLocation_t) location;
     cgsize_t npnts = 0, normal_size = 0;
     int normal_index[3] = {0, 0, 0}, ndataset = 0;
-    if (cg_boco_info(fn, 1, zone.Z, BC, name, &type, &ptset, &npnts, normal_index, &normal_size,
+    if (JX_CG(cg_boco_info)(fn, 1, zone.Z, BC, name, &type, &ptset, &npnts, normal_index, &normal_size,
                      &normal_type, &ndataset) != CG_OK ||
-        cg_boco_gridlocation_read(fn, 1, zone.Z, BC, &location) != CG_OK)
+        JX_CG(cg_boco_gridlocation_read)(fn, 1, zone.Z, BC, &location) != CG_OK)
       return cgns_fail(kReadError);
     if (location != CGNS_ENUMV(Vertex)) continue;
     const bool range = ptset == CGNS_ENUMV(PointRange);
@@ -176,7 +178,7 @@ int scan_bcs(int fn, StdZone& zone, int* ordinal, StdFile& file) {
 // Scans the file: refusals print their lines and return 1.
 int scan(int fn, StdFile& file) {
   int nbases = 0;
-  if (cg_nbases(fn, &nbases) != CG_OK) return cgns_fail(kReadError);
+  if (JX_CG(cg_nbases)(fn, &nbases) != CG_OK) return cgns_fail(kReadError);
   if (nbases != 1) {
     cgns_fail("*** ERROR : only one base allowed in CGNS grid file ***");
     jx_message_f("JX_IO    : CGNS file holds %i bases; files of one base are read", nbases);
@@ -184,7 +186,7 @@ int scan(int fn, StdFile& file) {
   }
   char name[33];
   int cell_dim = 0, phys_dim = 0;
-  if (cg_base_read(fn, 1, name, &cell_dim, &phys_dim) != CG_OK) return cgns_fail(kReadError);
+  if (JX_CG(cg_base_read)(fn, 1, name, &cell_dim, &phys_dim) != CG_OK) return cgns_fail(kReadError);
   if (phys_dim != 3 || (cell_dim != 3 && cell_dim != 2))
     return cgns_fail(
         "*** ERROR : only 3D cell and physical dimensions are allowed in CGNS file ***");
@@ -192,7 +194,7 @@ int scan(int fn, StdFile& file) {
   if (cell_dim != 3) file.Part_Layout = false;
 
   int nzones = 0;
-  if (cg_nzones(fn, 1, &nzones) != CG_OK) return cgns_fail(kReadError);
+  if (JX_CG(cg_nzones)(fn, 1, &nzones) != CG_OK) return cgns_fail(kReadError);
   if (nzones < 1) return cgns_fail("*** ERROR : only one zone is allowed in CGNS grid file ***");
   if (nzones > 1) file.Part_Layout = false;
 
@@ -200,12 +202,12 @@ int scan(int fn, StdFile& file) {
   try {
     for (int Z = 1; Z <= nzones; ++Z) {
       CGNS_ENUMT(ZoneType_t) zone_type;
-      if (cg_zone_type(fn, 1, Z, &zone_type) != CG_OK) return cgns_fail(kReadError);
+      if (JX_CG(cg_zone_type)(fn, 1, Z, &zone_type) != CG_OK) return cgns_fail(kReadError);
       if (zone_type != CGNS_ENUMV(Unstructured))
         return cgns_fail(
             "*** ERROR : only an unstructured zone type is allowed in CGNS grid file ***");
       cgsize_t size[3] = {0, 0, 0};
-      if (cg_zone_read(fn, 1, Z, name, size) != CG_OK) return cgns_fail(kReadError);
+      if (JX_CG(cg_zone_read)(fn, 1, Z, name, size) != CG_OK) return cgns_fail(kReadError);
       if (size[0] <= 0)
         return cgns_fail("*** ERROR : no coordinates nodes specified in CGNS grid file ***");
       StdZone zone{Z, size[0], file.Vertices, size[1], {}, false, {}};
@@ -213,7 +215,7 @@ int scan(int fn, StdFile& file) {
       if (file.Vertices > INT_MAX) return cgns_fail(kReadError);
 
       int nsections = 0;
-      if (cg_nsections(fn, 1, Z, &nsections) != CG_OK) return cgns_fail(kReadError);
+      if (JX_CG(cg_nsections)(fn, 1, Z, &nsections) != CG_OK) return cgns_fail(kReadError);
       if (nsections < 1)
         return cgns_fail("*** ERROR : no element sections are specified in CGNS grid file ***");
       int64_t all = 0, by_dim[4] = {};
@@ -221,7 +223,7 @@ int scan(int fn, StdFile& file) {
         CGNS_ENUMT(ElementType_t) type;
         cgsize_t start = 0, end = 0;
         int nbndry = 0, parent_flag = 0;
-        if (cg_section_read(fn, 1, Z, S, name, &type, &start, &end, &nbndry, &parent_flag) !=
+        if (JX_CG(cg_section_read)(fn, 1, Z, S, name, &type, &start, &end, &nbndry, &parent_flag) !=
             CG_OK)
           return cgns_fail(kReadError);
         if (parent_flag != 0) {
@@ -232,14 +234,14 @@ int scan(int fn, StdFile& file) {
         if (kind == -1 && type != CGNS_ENUMV(MIXED)) {
           cgns_fail(kUnknownType);
           jx_message_f("JX_IO    : CGNS section %s holds %s elements, which are not read", name,
-                       cg_ElementTypeName(type));
+                       JX_CG(cg_ElementTypeName)(type));
           return 1;
         }
         if (end < start) return cgns_fail(kReadError);
         StdSection sec{S, kind, static_cast<int64_t>(end) - static_cast<int64_t>(start) + 1, 0,
                        0, name, type};
         cgsize_t data_size = 0;
-        if (cg_ElementDataSize(fn, 1, Z, S, &data_size) != CG_OK) return cgns_fail(kReadError);
+        if (JX_CG(cg_ElementDataSize)(fn, 1, Z, S, &data_size) != CG_OK) return cgns_fail(kReadError);
         sec.Size = data_size;
         all += sec.Count;
         if (kind == kMixed) {
@@ -331,7 +333,7 @@ int merge_map(int fn, const StdFile& file, JxArray<int>& map, int64_t* merged, i
   };
   for (const StdZone& z : file.Zones) {
     int nconns = 0;
-    if (cg_nconns(fn, 1, z.Z, &nconns) != CG_OK) return cgns_fail(kReadError);
+    if (JX_CG(cg_nconns)(fn, 1, z.Z, &nconns) != CG_OK) return cgns_fail(kReadError);
     for (int I = 1; I <= nconns; ++I) {
       char cname[33], donor[33];
       CGNS_ENUMT(GridLocation_t) location;
@@ -340,7 +342,7 @@ int merge_map(int fn, const StdFile& file, JxArray<int>& map, int64_t* merged, i
       CGNS_ENUMT(ZoneType_t) donor_zone_type;
       CGNS_ENUMT(DataType_t) donor_data_type;
       cgsize_t npnts = 0, ndonor = 0;
-      if (cg_conn_info(fn, 1, z.Z, I, cname, &location, &type, &ptset, &npnts, donor,
+      if (JX_CG(cg_conn_info)(fn, 1, z.Z, I, cname, &location, &type, &ptset, &npnts, donor,
                        &donor_zone_type, &donor_ptset, &donor_data_type, &ndonor) != CG_OK)
         return cgns_fail(kReadError);
       if (type != CGNS_ENUMV(Abutting1to1) || location != CGNS_ENUMV(Vertex) ||
@@ -350,7 +352,7 @@ int merge_map(int fn, const StdFile& file, JxArray<int>& map, int64_t* merged, i
       for (const StdZone& o : file.Zones) {
         char zname[33];
         cgsize_t size[3];
-        if (cg_zone_read(fn, 1, o.Z, zname, size) != CG_OK) return cgns_fail(kReadError);
+        if (JX_CG(cg_zone_read)(fn, 1, o.Z, zname, size) != CG_OK) return cgns_fail(kReadError);
         if (std::strcmp(zname, donor) == 0) dz = &o;
       }
       if (dz == nullptr) continue;
@@ -360,7 +362,7 @@ int merge_map(int fn, const StdFile& file, JxArray<int>& map, int64_t* merged, i
       a.alloc(&err, npnts);
       b.alloc(&err, npnts);
       if (err > 0) return cgns_fail(kWorkError);
-      if (cg_conn_read(fn, 1, z.Z, I, a.data(), CGNS_ENUMV(Integer), b.data()) != CG_OK)
+      if (JX_CG(cg_conn_read)(fn, 1, z.Z, I, a.data(), CGNS_ENUMV(Integer), b.data()) != CG_OK)
         return cgns_fail(kReadError);
       for (cgsize_t i = 0; i < npnts; ++i) {
         if (a[i] < 1 || a[i] > z.Vertices || b[i] < 1 || b[i] > dz->Vertices)
@@ -442,7 +444,7 @@ int read_elements(int fn, const StdFile& file, const JxArray<int>& map, const bo
           const int k = s.Kind, npe = kCgnsNodes[k];
           if (done[k] + s.Count > sized[k]) return cgns_fail(kReadError);
           int* dest = cgns_kind_data(dst, k) + (done[k] + 1) * npe;
-          if (cg_elements_read(fn, 1, z.Z, s.S, reinterpret_cast<cgsize_t*>(dest), nullptr) !=
+          if (JX_CG(cg_elements_read)(fn, 1, z.Z, s.S, reinterpret_cast<cgsize_t*>(dest), nullptr) !=
               CG_OK)
             return cgns_fail(kReadError);
           const int64_t n = s.Count * npe;
@@ -468,7 +470,7 @@ int read_elements(int fn, const StdFile& file, const JxArray<int>& map, const bo
         int err = 0;
         w.alloc(&err, s.Size);
         if (err > 0) return cgns_fail(kWorkError);
-        if (cg_elements_read(fn, 1, z.Z, s.S, w.data(), nullptr) != CG_OK)
+        if (JX_CG(cg_elements_read)(fn, 1, z.Z, s.S, w.data(), nullptr) != CG_OK)
           return cgns_fail(kReadError);
       }
       if (s.Kind == kMixed) {
@@ -561,7 +563,7 @@ int bc_faces(int fn, const StdFile& file, const JxArray<int>& map, int nodes, Bc
         JxArray<cgsize_t> points;
         points.alloc(&err, b.Points);
         if (err > 0) return cgns_fail(kWorkError);
-        if (cg_boco_read(fn, 1, z.Z, b.BC, points.data(), nullptr) != CG_OK)
+        if (JX_CG(cg_boco_read)(fn, 1, z.Z, b.BC, points.data(), nullptr) != CG_OK)
           return cgns_fail(kReadError);
         auto mark = [&](cgsize_t v) {
           const int n = global_node(z, map, v);
@@ -724,7 +726,7 @@ int cgns_read_standard(int fn, const char* file_name, int pass, int report_lines
     static const char* const kNames[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
     const cgsize_t rmin = 1, rmax = static_cast<cgsize_t>(z.Vertices);
     for (int c = 0; c < 3; ++c) {
-      if (cg_coord_read(fn, 1, z.Z, kNames[c], CGNS_ENUMV(RealDouble), &rmin, &rmax,
+      if (JX_CG(cg_coord_read)(fn, 1, z.Z, kNames[c], CGNS_ENUMV(RealDouble), &rmin, &rmax,
                         work.data()) != CG_OK)
         return cgns_fail(kReadError);
       // A node merged into one of an earlier zone keeps that one's

@@ -12,6 +12,8 @@
 
 #include <cgnslib.h>
 
+#include "cgns/cgns_library.h"
+
 #include "cgns/cgns.h"
 #include "cgns/cgns_common.h"
 #include "jx/jx_message.h"
@@ -82,11 +84,11 @@ int write_section(int fn, const char* name, int kind, const int* data, int64_t n
   int S = 0;
   int r;
   if constexpr (sizeof(cgsize_t) == sizeof(int)) {
-    r = cg_section_write(fn, 1, 1, name, kCgnsTypes[kind], start, end, 0,
+    r = JX_CG(cg_section_write)(fn, 1, 1, name, kCgnsTypes[kind], start, end, 0,
                          reinterpret_cast<const cgsize_t*>(data), &S);
   } else {
     std::vector<cgsize_t> wide(data, data + n * kCgnsNodes[kind]);
-    r = cg_section_write(fn, 1, 1, name, kCgnsTypes[kind], start, end, 0, wide.data(), &S);
+    r = JX_CG(cg_section_write)(fn, 1, 1, name, kCgnsTypes[kind], start, end, 0, wide.data(), &S);
   }
   *next += n;
   return r == CG_OK ? 0 : 1;
@@ -159,9 +161,9 @@ int write_grid(int fn, const GridArrays& g, int tags_in_use, const std::vector<C
   // Base and zone: vertices, all elements (faces included), no boundary
   // vertices.
   int B = 0, Z = 0;
-  if (cg_base_write(fn, "Base", 3, 3, &B) != CG_OK) return cgns_fail(kWriteError);
+  if (JX_CG(cg_base_write)(fn, "Base", 3, 3, &B) != CG_OK) return cgns_fail(kWriteError);
   cgsize_t size[3] = {static_cast<cgsize_t>(g.Number_of_Nodes), static_cast<cgsize_t>(total), 0};
-  if (cg_zone_write(fn, B, "Zone 1", size, CGNS_ENUMV(Unstructured), &Z) != CG_OK)
+  if (JX_CG(cg_zone_write)(fn, B, "Zone 1", size, CGNS_ENUMV(Unstructured), &Z) != CG_OK)
     return cgns_fail(kWriteError);
 
   // Coordinates, one component at a time through a work array.
@@ -176,7 +178,7 @@ int write_grid(int fn, const GridArrays& g, int tags_in_use, const std::vector<C
       const Dbl3* xyz = g.Coordinates.data();
       for (int i = 0; i < N; ++i) work[i] = xyz[i + 1][c];
       int C = 0;
-      if (cg_coord_write(fn, B, Z, CGNS_ENUMV(RealDouble), kNames[c], work.data(), &C) != CG_OK)
+      if (JX_CG(cg_coord_write)(fn, B, Z, CGNS_ENUMV(RealDouble), kNames[c], work.data(), &C) != CG_OK)
         return cgns_fail(kWriteError);
     }
   }
@@ -219,20 +221,24 @@ int cgns_write_grid_file(const char* case_name, const char* file_name, const Gri
     jx_say_why(file_name, ESPIPE);
     return 1;
   }
+  if (jx_cgns_library_available(kOpenError) != 0) {
+    jx_output_abort(out);
+    return 1;
+  }
   int fn = -1;
-  if (cg_set_file_type(CG_FILE_ADF) != CG_OK ||
-      cg_open(jx_output_path(out), CG_MODE_WRITE, &fn) != CG_OK || fn < 0) {
+  if (JX_CG(cg_set_file_type)(CG_FILE_ADF) != CG_OK ||
+      JX_CG(cg_open)(jx_output_path(out), CG_MODE_WRITE, &fn) != CG_OK || fn < 0) {
     jx_output_abort(out);
     return cgns_fail(kOpenError);
   }
 
   // Write, close (its result counts), put in place.
   if (write_grid(fn, g, tags_in_use, tags, total) != 0) {
-    cg_close(fn);
+    JX_CG(cg_close)(fn);
     jx_output_abort(out);
     return 1;
   }
-  if (cg_close(fn) != CG_OK) {
+  if (JX_CG(cg_close)(fn) != CG_OK) {
     jx_output_abort(out);
     return cgns_fail(kWriteError);
   }

@@ -1,0 +1,34 @@
+// Loading the CGNS library (see cgns_library.h).
+#include "cgns/cgns_library.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+#include "jx/jx_message.h"
+
+namespace {
+
+void* g_handle = nullptr;
+const char* g_error = nullptr;
+std::once_flag g_once;
+
+void load() {
+  g_handle = ::dlopen(JX_CGNS_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+  if (!g_handle) g_error = ::dlerror();
+}
+
+}  // namespace
+
+int jx_cgns_library_available(const char* line) {
+  std::call_once(g_once, load);
+  if (g_handle) return 0;
+  jx_error_message(line);
+  jx_error_message_f("*** %s: %s ***", JX_CGNS_LIBRARY_FILE,
+                     g_error ? g_error : "cannot be loaded");
+  return 1;
+}
+
+void* jx_cgns_library_symbol(const char* name) {
+  return g_handle ? ::dlsym(g_handle, name) : nullptr;
+}
