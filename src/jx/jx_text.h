@@ -117,3 +117,8 @@ class JxTextWriter {
 
 // "%.15g" text of v into out (at least 32 bytes); returns the length.
 int jx_format_g15(double v, char* out);
+// "%i" text of v at out (room for 20 characters, no NUL); returns its end.
+char* jx_format_int(int64_t v, char* out);
+// "%.8e" text of v into out (at least 32 bytes, NUL-terminated); returns
+// the length.  Same bytes as printf.
+int jx_format_e8(double v, char* out);

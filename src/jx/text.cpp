@@ -506,6 +506,95 @@ int jx_format_g15(double v, char* out) {
   return static_cast<int>(r.ptr - out);
 }
 
+namespace {
+
+// Powers of ten that doubles hold exactly, and the doubles nearest to
+// their reciprocals.
+constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kNegPow10[23] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                  1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+
+// The nine significant digits of "%.8e" for a finite, normal |v| > 0 from
+// a product with a power of ten (at most two roundings: a relative error
+// below 2^-52, under 2.3e-7 on a value under 10^9), so the rounding to an
+// integer is certain unless the fraction lies within 1e-6 of a half.  False
+// for those near-halves and for magnitudes outside about 1e-14..1e30; the
+// library then prints the value.
+inline bool e8_digits(double a, uint64_t bits, uint64_t* q, int* e10) {
+  const int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1023;  // a in [2^e2, 2^(e2+1))
+  // floor(e2 * log10(2)), exact over this range, may be one too low.
+  int e = (e2 * 78913) >> 18;
+  auto scaled = [a](int k, double* s) {
+    if (k > 22 || k < -22) return false;
+    *s = a * (k >= 0 ? kExactPow10[k] : kNegPow10[-k]);
+    return true;
+  };
+  double s = 0.0;
+  if (!scaled(8 - e, &s)) return false;
+  if (s >= 1e9) {
+    ++e;
+    if (!scaled(8 - e, &s)) return false;
+  }
+  if (s < 99999999.0 || s >= 1000000001.0) return false;
+  uint64_t n = static_cast<uint64_t>(s);
+  const double frac = s - static_cast<double>(n);
+  if (frac > 0.5 - 1e-6 && frac < 0.5 + 1e-6) return false;
+  if (frac > 0.5) ++n;
+  if (n >= 1000000000ULL) {
+    if (n != 1000000000ULL) return false;
+    n = 100000000ULL;
+    ++e;
+  }
+  if (n < 100000000ULL) return false;
+  *q = n;
+  *e10 = e;
+  return true;
+}
+
+}  // namespace
+
+char* jx_format_int(int64_t v, char* out) {
+  uint64_t u = static_cast<uint64_t>(v);
+  if (v < 0) {
+    *out++ = '-';
+    u = ~u + 1;
+  }
+  return put_unsigned(out, u);
+}
+
+int jx_format_e8(double v, char* out) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const bool negative = std::signbit(v);
+  const double a = std::fabs(v);
+  uint64_t q = 0;
+  int e10 = 0;
+  if (a == 0.0) {
+    q = 0;
+  } else if (!std::isfinite(a) || !e8_digits(a, bits, &q, &e10)) {
+    auto r = std::to_chars(out, out + 31, v, std::chars_format::scientific, 8);
+    *r.ptr = '\0';
+    return static_cast<int>(r.ptr - out);
+  }
+  char* o = out;
+  if (negative) *o++ = '-';
+  o[0] = static_cast<char>('0' + q / 100000000ULL);
+  o[1] = '.';
+  uint32_t r = static_cast<uint32_t>(q % 100000000ULL);
+  for (int k = 8; k > 0; k -= 2, r /= 100) std::memcpy(o + k, kDigitPairs + 2 * (r % 100), 2);
+  o += 10;
+  *o++ = 'e';
+  *o++ = e10 < 0 ? '-' : '+';
+  const int x = e10 < 0 ? -e10 : e10;
+  std::memcpy(o, kDigitPairs + 2 * x, 2);  // |e10| <= 30 on this path
+  o += 2;
+  *o = '\0';
+  return static_cast<int>(o - out);
+}
+
 JxTextWriter::JxTextWriter(FILE* file) : file_(file), cap_(kChunk) {
   buf_ = static_cast<char*>(std::malloc(cap_));
   if (!buf_) {

@@ -169,6 +169,54 @@ TEST(Text, PrintMatchesPrintfG15AtRoundingEdges) {
   }
 }
 
+// "%.8e" as the NASTRAN writer prints coordinates: random bit patterns,
+// decimals of every magnitude, exact and near halves of nine-digit
+// mantissas (the rounding edges), powers of ten and their neighbours.
+TEST(Text, PrintMatchesPrintfE8) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 9.999999995, 9.9999999949999, 1e-14,
+                                9.99999999e-15, 1e30, 1.0000000000000001e30, 999999999.5,
+                                1.000000005, 1.000000015, 1.000000025, 0.1, 1.0 / 3.0, DBL_MAX,
+                                -DBL_MAX, DBL_MIN, 5e-324, 2.5e-310,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
+  for (int k = -320; k <= 308; ++k) {
+    double p = std::pow(10.0, k);
+    for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), 0.5 * p, -1.5 * p})
+      values.push_back(v);
+  }
+  std::mt19937_64 rng(2718);
+  std::uniform_int_distribution<uint64_t> bits;
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t b = bits(rng);
+    double v;
+    std::memcpy(&v, &b, 8);
+    if (!std::isnan(v)) values.push_back(v);
+  }
+  std::uniform_int_distribution<int64_t> nine(100000000LL, 999999999LL);
+  std::uniform_int_distribution<int> shift(-60, 60);
+  std::uniform_int_distribution<int> expo(-20, 32);
+  for (int i = 0; i < 100000; ++i) {
+    // Halves of nine-digit integers scaled by powers of two stay exact ties.
+    const double half = (static_cast<double>(nine(rng)) + 0.5) * std::ldexp(1.0, shift(rng));
+    values.push_back(half);
+    values.push_back(std::nextafter(half, 0.0));
+    values.push_back(std::nextafter(half, INFINITY));
+    // Decimal ties "ddddddddd5e..": the nearest double lies just off the half.
+    char t[64];
+    std::snprintf(t, sizeof t, "%lld5e%d", static_cast<long long>(nine(rng)), expo(rng) - 9);
+    values.push_back(std::strtod(t, nullptr));
+  }
+  std::uniform_real_distribution<double> uni(-1000, 1000);
+  for (int i = 0; i < 100000; ++i) values.push_back(uni(rng));
+  for (double v : values) {
+    char got[40], want[40];
+    const int n = jx_format_e8(v, got);
+    std::snprintf(want, sizeof want, "%.8e", v);
+    ASSERT_STREQ(got, want) << "value " << std::hexfloat << v;
+    ASSERT_EQ(n, static_cast<int>(std::strlen(want)));
+  }
+}
+
 TEST(Text, WriterIntegersMatchPrintf) {
   jxt::TempDir dir;
   std::string path = dir.file("ints.txt");

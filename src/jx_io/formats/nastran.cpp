@@ -111,10 +111,17 @@ const CardRow kCards[] = {
     {"CHEXA",   kHex,   9,    9,    true,  false},
 };
 
+// Card names are matched without regard to case ("grid*", "Ctria3"): decks
+// written by hand and by several tools use lower case.
 const CardRow* find_card(std::string_view name) {
-  if (name.empty() || (name[0] != 'G' && name[0] != 'C')) return nullptr;
+  char up[8];
+  if (name.empty() || name.size() > sizeof up) return nullptr;
+  for (size_t i = 0; i < name.size(); ++i)
+    up[i] = (name[i] >= 'a' && name[i] <= 'z') ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+  const std::string_view key(up, name.size());
+  if (key[0] != 'G' && key[0] != 'C') return nullptr;
   for (const CardRow& row : kCards)
-    if (name == row.name) return &row;
+    if (key == row.name) return &row;
   return nullptr;
 }
 
@@ -130,15 +137,24 @@ constexpr int kPyraFromCard[5] = {1, 0, 4, 2, 3};
 
 constexpr int kMaxFields = 20;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+struct BlankTable {
+  bool blank[256] = {};
+  constexpr BlankTable() {
+    for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) blank[c] = true;
+  }
+};
+constexpr BlankTable kBlank;
+
+inline bool is_blank(char c) { return kBlank.blank[static_cast<unsigned char>(c)]; }
 
 // The first blank-separated token of s (empty when s is all blanks).
 std::string_view first_token(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && is_blank(s[i])) ++i;
-  size_t j = i;
-  while (j < s.size() && !is_blank(s[j])) ++j;
-  return s.substr(i, j - i);
+  const char* p = s.data();
+  const char* const e = p + s.size();
+  while (p < e && is_blank(*p)) ++p;
+  const char* q = p;
+  while (q < e && !is_blank(*q)) ++q;
+  return std::string_view(p, static_cast<size_t>(q - p));
 }
 
 // Columns from..from+width-1 (1-based) of a line, cut to the line.
@@ -154,6 +170,17 @@ bool parse_int(std::string_view t, int& v) {
     if (t.empty() || t[0] == '-') return false;
   }
   if (t.empty()) return false;
+  if (t.size() <= 9 && t[0] != '-') {
+    // Up to nine digits cannot overflow.
+    int n = 0;
+    for (char c : t) {
+      const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+      if (d > 9) return false;
+      n = 10 * n + static_cast<int>(d);
+    }
+    v = n;
+    return true;
+  }
   auto r = std::from_chars(t.data(), t.data() + t.size(), v, 10);
   return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
@@ -296,8 +323,18 @@ int split_free(std::string_view text, std::string_view* f, int at) {
   return k - at;
 }
 
+// Marker of a continuation line as the other form's columns see it: a
+// free-field marker against a fixed-field one (either way round) is
+// compared from its third character on, as columns 3-8 of a fixed field.
+std::string_view mixed_marker(std::string_view m) {
+  return m.size() > 2 ? m.substr(2) : std::string_view();
+}
+
 // Reads the card of `line` (a recognised name) with its continuation line,
-// filling card.f.  Returns 0 or 1 after the error line.
+// filling card.f.  Each line of a card has its own form: a line with a comma
+// is free field, one without is fixed field, so a fixed first line may go on
+// with a free continuation line and the reverse.  Returns 0 or 1 after the
+// error line.
 int parse_card(DeckLines& in, const CardLine& line, bool free_form, Card& card) {
   const CardRow& row = *card.row;
   std::string_view text = line.text;
@@ -306,7 +343,9 @@ int parse_card(DeckLines& in, const CardLine& line, bool free_form, Card& card) 
     text = card.first_copy;
   }
 
-  std::string_view marker;
+  // First line.  Its marker in its own form's terms (`marker`) and as the
+  // other form compares it (`cross`).
+  std::string_view marker, cross;
   bool has_marker = false;
   int needed = free_form ? row.free_needed : row.fixed_needed;
   if (free_form) {
@@ -316,6 +355,7 @@ int parse_card(DeckLines& in, const CardLine& line, bool free_form, Card& card) 
     card.count = n;
     if (row.continuation && n > needed) {
       marker = free_marker(card.f[needed]);
+      cross = first_token(mixed_marker(card.f[needed]));
       has_marker = true;
     }
   } else {
@@ -324,45 +364,57 @@ int parse_card(DeckLines& in, const CardLine& line, bool free_form, Card& card) 
     for (int k = 1; k < needed; ++k) card.f[k] = first_token(columns(text, 8 * k + 1, 8));
     card.count = needed;
     if (row.continuation && (line.length + 6) / 8 > static_cast<size_t>(needed)) {
-      marker = first_token(columns(text, 75, 6));
+      marker = cross = first_token(columns(text, 75, 6));
       has_marker = !marker.empty();
+    }
+    if (row.large) {
+      // 16-column values: fields 1+2, 3+4, 5+6, 7+8.
+      for (int k = 0; k < 4; ++k) {
+        card.joined[k].assign(card.f[2 * k + 1]);
+        card.joined[k].append(card.f[2 * k + 2]);
+      }
+      for (int k = 0; k < 4; ++k) card.f[k + 1] = card.joined[k];
+      card.count = 5;
     }
   }
   if (!row.continuation) return 0;
 
-  // Continuation line.
+  // Continuation line: GRID* adds X3 as field 5, CHEXA G7 and G8 as fields
+  // 9 and 10.
+  const int at = row.large ? 5 : 9;
+  const int total = row.large ? 6 : 11;
   std::string_view next;
   bool newline = false;
   if (!in.next(next, newline)) return fail(kNoContinuation);
   CardLine cont = card_line(next, newline);
-  if (free_form) {
+  const bool cont_free = cont.text.find(',') != std::string_view::npos;
+  if (cont_free) {
     size_t comma = cont.text.find(',');
     std::string_view head = first_token(cont.text.substr(0, comma));
-    if (has_marker && free_marker(head) != marker) return fail(kWrongContinuation);
-    int n = 0;
-    if (comma != std::string_view::npos) {
-      n = split_free(cont.text.substr(comma + 1), card.f, needed);
-      if (n < 0) return fail(kTooManyFields);
+    if (has_marker) {
+      const bool same = free_form ? free_marker(head) == marker
+                                  : first_token(mixed_marker(head)) == cross;
+      if (!same) return fail(kWrongContinuation);
     }
-    card.count = needed + n;
-    const int total = row.kind == kGrid ? 6 : 11;
+    int n = split_free(cont.text.substr(comma + 1), card.f, at);
+    if (n < 0) return fail(kTooManyFields);
+    card.count = at + n;
     if (card.count < total) return fail(kMissingData);
   } else {
     if (cont.length < 18) return fail(kShortContinuation);
-    if (has_marker && first_token(columns(cont.text, 3, 6)) != marker)
-      return fail(kWrongContinuation);
-    card.f[9] = first_token(columns(cont.text, 9, 8));
-    card.f[10] = first_token(columns(cont.text, 17, 8));
-    card.count = 11;
-    if (row.large) {
-      // 16-column values: fields 1+2, 3+4, 5+6, 7+8, 9+10.
-      for (int k = 0; k < 5; ++k) {
-        card.joined[k].assign(card.f[2 * k + 1]);
-        card.joined[k].append(card.f[2 * k + 2]);
-      }
-      for (int k = 0; k < 5; ++k) card.f[k + 1] = card.joined[k];
-      card.count = 6;
+    if (has_marker) {
+      std::string_view head = first_token(columns(cont.text, 3, 6));
+      if (head != (free_form ? cross : marker)) return fail(kWrongContinuation);
     }
+    if (row.large) {
+      card.joined[4].assign(first_token(columns(cont.text, 9, 8)));
+      card.joined[4].append(first_token(columns(cont.text, 17, 8)));
+      card.f[5] = card.joined[4];
+    } else {
+      card.f[9] = first_token(columns(cont.text, 9, 8));
+      card.f[10] = first_token(columns(cont.text, 17, 8));
+    }
+    card.count = total;
   }
   return 0;
 }
@@ -876,29 +928,35 @@ int read_deck(FILE* file, int pass, int& bnd, GridArrays& g, int* file_nodes) {
 
 // ------------------------------------------------------------------ writer --
 
-// Output line assembly: fixed fields into a buffer handed to the writer.
+// Output line assembly: fixed fields into a block of lines handed to the
+// writer when it fills (flush() before writing anything else to `out`).
 class LineOut {
  public:
   explicit LineOut(JxTextWriter& out) : out_(out) {}
+  ~LineOut() { flush(); }
   void text(std::string_view s) {
     std::memcpy(p_, s.data(), s.size());
     p_ += s.size();
   }
   // "%-8i" / "%-16i": the number, then blanks to the width.
   void int_left(int v, int width) {
-    auto r = std::to_chars(p_, p_ + 16, v);
+    std::memset(p_, ' ', 16);
     char* end = p_ + width;
-    p_ = r.ptr;
-    while (p_ < end) *p_++ = ' ';
+    char* q = jx_format_int(v, p_);
+    p_ = q > end ? q : end;
   }
   // "%16.8e".
   void e16(double v) {
     char tmp[40];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::scientific, 8);
-    size_t len = static_cast<size_t>(r.ptr - tmp);
-    for (size_t k = len; k < 16; ++k) *p_++ = ' ';
-    std::memcpy(p_, tmp, len);
+    const int len = jx_format_e8(v, tmp);
+    for (int k = len; k < 16; ++k) *p_++ = ' ';
+    std::memcpy(p_, tmp, static_cast<size_t>(len));
     p_ += len;
+  }
+  // An 8-column field given as its 8 bytes.
+  void field8(uint64_t f) {
+    std::memcpy(p_, &f, 8);
+    p_ += 8;
   }
   // Continuation marker: two characters and six base-36 digits of v.
   void marker(const char* head, int v) {
@@ -913,14 +971,44 @@ class LineOut {
   }
   void end_line() {
     *p_++ = '\n';
-    out_.put_text(std::string_view(buf_, static_cast<size_t>(p_ - buf_)));
+    if (p_ - buf_ > kBlock - kLineRoom) flush();
+  }
+  void flush() {
+    if (p_ > buf_) out_.put_text(std::string_view(buf_, static_cast<size_t>(p_ - buf_)));
     p_ = buf_;
   }
 
  private:
+  static constexpr long kBlock = 1 << 16;
+  static constexpr long kLineRoom = 256;  // longest line and its scratch
   JxTextWriter& out_;
-  char buf_[256];
+  char buf_[kBlock];
   char* p_ = buf_;
+};
+
+// Element numbers 1, 2, ... as "%-8i" fields, counted up in their text
+// (the writer checks beforehand that the last one fits 8 columns).
+class ElementNumber {
+ public:
+  ElementNumber() { std::memcpy(text_, "0       ", 8); }
+  uint64_t next() {
+    int k = len_ - 1;
+    while (k >= 0 && text_[k] == '9') text_[k--] = '0';
+    if (k >= 0) {
+      ++text_[k];
+    } else if (len_ < 8) {
+      std::memmove(text_ + 1, text_, static_cast<size_t>(len_));
+      text_[0] = '1';
+      ++len_;
+    }
+    uint64_t f;
+    std::memcpy(&f, text_, 8);
+    return f;
+  }
+
+ private:
+  char text_[8];
+  int len_ = 1;
 };
 
 // True when every value fits "%-8i" without running into the next field.
@@ -1034,16 +1122,53 @@ int jx_io_write_nastran_grid_file(FILE* file, const GridArrays& g) {
   }
 
   // Elements, numbered from 1 over all kinds in the order written.
-  int eid = 0;
+  // The fields of the element cards come from tables: the "%-8i" text of
+  // every node number (made once; without the memory, each is formatted),
+  // the element number counted up in place, the last ID's field kept.
+  std::vector<uint64_t> node_field;
+  try {
+    node_field.resize(static_cast<size_t>(nn) + 1);
+    for (int64_t j = 1; j <= nn; ++j) {
+      char b[24];
+      std::memset(b, ' ', 8);
+      jx_format_int(j, b);
+      std::memcpy(&node_field[static_cast<size_t>(j)], b, 8);
+    }
+  } catch (const std::bad_alloc&) {
+    node_field.clear();
+  }
+  ElementNumber eid;
+  int last_id = 0;
+  uint64_t last_id_field = 0;
+  {
+    char b[24];
+    std::memset(b, ' ', 8);
+    jx_format_int(0, b);
+    std::memcpy(&last_id_field, b, 8);
+  }
   const int* vol_id = g.Vol_ID.present() ? g.Vol_ID.data() : nullptr;
   int64_t vol = 0;
   auto card = [&](const char* name, int id, const int* nodes, int k) {
     line.text(name);
-    line.int_left(++eid, 8);
-    line.int_left(id, 8);
-    for (int i = 0; i < k; ++i) line.int_left(nodes[i], 8);
+    line.field8(eid.next());
+    if (id != last_id) {
+      char b[24];
+      std::memset(b, ' ', 8);
+      jx_format_int(id, b);
+      std::memcpy(&last_id_field, b, 8);
+      last_id = id;
+    }
+    line.field8(last_id_field);
+    for (int i = 0; i < k; ++i) {
+      const int v = nodes[i];
+      if (v >= 1 && v <= nn && !node_field.empty())
+        line.field8(node_field[static_cast<size_t>(v)]);
+      else
+        line.int_left(v, 8);
+    }
   };
   if (nt > 0) {
+    line.flush();
     out.put_text("$CTRIA3 Data\n");
     for (int64_t i = 1; i <= nt; ++i) {
       card("CTRIA3  ", g.Surf_ID[i], g.Surf_Tria_Connectivity[i].data(), 3);
@@ -1051,6 +1176,7 @@ int jx_io_write_nastran_grid_file(FILE* file, const GridArrays& g) {
     }
   }
   if (nq > 0) {
+    line.flush();
     out.put_text("$CQUAD4 Data\n");
     for (int64_t i = 1; i <= nq; ++i) {
       card("CQUAD4  ", g.Surf_ID[nt + i], g.Surf_Quad_Connectivity[i].data(), 4);
@@ -1059,6 +1185,7 @@ int jx_io_write_nastran_grid_file(FILE* file, const GridArrays& g) {
   }
   auto next_vol_id = [&]() { return vol_id ? vol_id[++vol] : (++vol, 0); };
   if (ntet > 0) {
+    line.flush();
     out.put_text("$CTETRA Data\n");
     for (int64_t i = 1; i <= ntet; ++i) {
       card("CTETRA  ", next_vol_id(), g.Vol_Tet_Connectivity[i].data(), 4);
@@ -1066,6 +1193,7 @@ int jx_io_write_nastran_grid_file(FILE* file, const GridArrays& g) {
     }
   }
   if (npyr > 0) {
+    line.flush();
     out.put_text("$CPENTA Data\n");
     for (int64_t i = 1; i <= npyr; ++i) {
       const Int5& p = g.Vol_Pent_5_Connectivity[i];
@@ -1075,6 +1203,7 @@ int jx_io_write_nastran_grid_file(FILE* file, const GridArrays& g) {
     }
   }
   if (npri > 0) {
+    line.flush();
     out.put_text("$CPENTA Data\n");
     for (int64_t i = 1; i <= npri; ++i) {
       card("CPENTA  ", next_vol_id(), g.Vol_Pent_6_Connectivity[i].data(), 6);
@@ -1082,6 +1211,7 @@ int jx_io_write_nastran_grid_file(FILE* file, const GridArrays& g) {
     }
   }
   if (nhex > 0) {
+    line.flush();
     out.put_text("$CHEXA  Data\n");
     for (int64_t i = 1; i <= nhex; ++i) {
       const Int8& h = g.Vol_Hex_Connectivity[i];
@@ -1096,6 +1226,7 @@ int jx_io_write_nastran_grid_file(FILE* file, const GridArrays& g) {
   }
 
   // Per-node and per-face data.
+  line.flush();
   if (faces > 0) {
     char num[32];
     auto reals = [&](const char* header, const JxArray<double>& a) {

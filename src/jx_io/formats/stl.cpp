@@ -242,11 +242,13 @@ int read_ascii(FILE* file, int Message_Flag, GridArrays& g, Merger* merger) {
   int kept = 0;        // facets stored (pass 2)
   int solid = 0;       // surface ID of the faces read now
   int nv = 0;          // vertices of the current facet
+  bool stray = false;  // a line that is no solid/endsolid line (or blank)
   Dbl3 v[3];
   std::string_view line;
   while (in.next(line)) {
     size_t i = 0;
-    switch (keyword_of(next_token(line, i))) {
+    const std::string_view word = next_token(line, i);
+    switch (keyword_of(word)) {
       case Keyword::solid:
         ++solid;
         break;
@@ -295,10 +297,18 @@ int read_ascii(FILE* file, int Message_Flag, GridArrays& g, Merger* merger) {
         if (nv < 3) return fewer_than_3();
         break;
       case Keyword::other:
+        if (!word.empty() && word != "endsolid") stray = true;
         break;
     }
   }
   if (facets > 0 && nv < 3) return fewer_than_3();
+  // A solid without facets (what this writer makes of a grid without faces)
+  // is the empty grid; any other file without facets is refused.
+  if (facets == 0 && solid > 0 && !stray) {
+    g.Number_of_Surf_Trias = 0;
+    g.Number_of_Nodes = 0;
+    return 0;
+  }
   if (facets == 0) {
     jx_error_message(kReadError);
     jx_error_message("no STL facet found: a binary STL file needs the .lb4 (or .b4) format suffix");
@@ -483,6 +493,12 @@ class FacetSink {
     text_.put_char('\n');
   }
 
+  // A grid without faces: one solid without facets, which STL readers
+  // (this one too) read as an empty surface.
+  void empty_solid() {
+    if (ascii_) text_.put_text("solid\nendsolid\n");
+  }
+
   void end_solid() {
     if (ascii_) text_.put_text("endsolid\n");
   }
@@ -577,6 +593,9 @@ int jx_io_read_stl_grid_file(FILE* file, int format, int Message_Flag, int pass,
   return ascii ? read_ascii(file, Message_Flag, g, &merger) : read_binary(file, g, &merger);
 }
 
+// Groups up to this many are written by one scan of the faces each.
+constexpr size_t kScannedGroups = 32;
+
 int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nodes,
                               const GridArrays& g) {
   // Check inputs.
@@ -613,12 +632,26 @@ int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nod
   std::vector<int> ids, tria_order, quad_order, tria_start, quad_start;
   try {
     if (nf > 0 && id != nullptr) {
-      ids.resize(static_cast<size_t>(nf));
-      ids.resize(static_cast<size_t>(jx_int_sorted_distinct(id + 1, nf, ids.data())));
+      // IDs in a narrow range (the usual few boundary groups) are found
+      // with one byte per value of the range, not an int per face.
+      int lo = id[1], hi = id[1];
+      jx_int_min_max(id + 1, nf, &lo, &hi);
+      const int64_t range = int64_t{hi} - lo + 1;
+      if (range <= nf / 4 + 256) {
+        std::vector<unsigned char> seen(static_cast<size_t>(range), 0);
+        for (int64_t i = 1; i <= nf; ++i) seen[static_cast<size_t>(int64_t{id[i]} - lo)] = 1;
+        for (int64_t r = 0; r < range; ++r)
+          if (seen[static_cast<size_t>(r)]) ids.push_back(static_cast<int>(lo + r));
+      } else {
+        ids.resize(static_cast<size_t>(nf));
+        ids.resize(static_cast<size_t>(jx_int_sorted_distinct(id + 1, nf, ids.data())));
+      }
     } else if (nf > 0) {
       ids.assign(1, 1);
     }
-    if (ids.size() > 1) {
+    // A few groups are written by scanning the faces once per group; many
+    // groups through face lists ordered by group.
+    if (ids.size() > kScannedGroups) {
       auto bucket = [&](int first, int count, std::vector<int>& order, std::vector<int>& start) {
         start.assign(ids.size() + 1, 0);
         order.resize(static_cast<size_t>(count));
@@ -657,11 +690,18 @@ int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nod
     out.facet(n, p0, p1, p2);
     out.facet(n, p0, p2, p3);
   };
+  if (ids.empty()) out.empty_solid();
   for (size_t r = 0; r < ids.size(); ++r) {
     out.solid(ids[r]);
     if (ids.size() == 1) {
       for (int i = 1; i <= nt; ++i) tria(i);
       for (int j = 1; j <= nq; ++j) quad(j);
+    } else if (ids.size() <= kScannedGroups) {
+      const int want = ids[r];
+      for (int i = 1; i <= nt; ++i)
+        if (id[i] == want) tria(i);
+      for (int j = 1; j <= nq; ++j)
+        if (id[nt + j] == want) quad(j);
     } else {
       for (int k = tria_start[r]; k < tria_start[r + 1]; ++k) tria(tria_order[static_cast<size_t>(k)]);
       for (int k = quad_start[r]; k < quad_start[r + 1]; ++k) quad(quad_order[static_cast<size_t>(k)]);

@@ -178,6 +178,28 @@ std::vector<DeckCase> deck_cases() {
                "GRID*,1,,0.,0.,+G1\n*G2,0.\nGRID*,2,,1.,0.\n,0.\nGRID*,3,0,0.,1.,+GR3\n*GR3,0.\n" +
                    tria,
                kOneTria});
+  // Each line of a card has its own form: fixed first lines with free
+  // continuations and the reverse, markers compared from their third
+  // character on.
+  c.push_back({"mixed_form_continuations",
+               large("1", "0", "0.00000000E+00", "0.00000000E+00", "*C000001") +
+                   "*C000001,0.00000000E+00\n" + "GRID*,2,,1.,0.,+C000002\n" +
+                   cont("*C000002", "0.00000000E+00") + large("3", "", "0.", "1.", "") +
+                   ",0.\n" + tria,
+               kOneTria});
+  c.push_back({"hexa_mixed_form_continuations",
+               "GRID,1,,0.,0.,0.\nGRID,2,,1.,0.,0.\nGRID,3,,1.,1.,0.\nGRID,4,,0.,1.,0.\n"
+               "GRID,5,,0.,0.,1.\nGRID,6,,1.,0.,1.\nGRID,7,,1.,1.,1.\nGRID,8,,0.,1.,1.\n"
+               "CHEXA   1       3       1       2       3       4       5       6       +E1\n"
+               "+E1,7,8\n"
+               "CHEXA,2,4,8,7,6,5,4,3,+E2\n+E2     2       1\n",
+               "nodes 8\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n"
+               "hex 1 2 3 4 5 6 7 8 id 3\nhex 8 7 6 5 4 3 2 1 id 4\n"});
+  c.push_back({"lower_and_mixed_case_card_names",
+               "grid,1,,0.,0.,0.\nGrid    2               1.      0.      0.\n"
+               "grid*                  3                            0.0             1.0\n"
+               "*                    0.0\nctria3,1,7,1,2,3\n",
+               kOneTria});
   c.push_back({"trailing_comment_and_unknown_cards",
                "$ header comment\nBEGIN BULK\nPSHELL         1       1     0.1\n"
                "GRID    1               0.      0.      0.      $ origin\n"
@@ -306,7 +328,13 @@ std::vector<BadCase> bad_cases() {
        large("1", "", "1.00000000E+00", "0.00000000E+00", "*C000001") +
            cont("*C000002", "0.00000000E+00"),
        err_line("NASTRAN grid file contains card with wrong continuation line after it")},
-      {"free_continuation_without_comma", "GRID*,1,,0.,0.\n0.\n", missing},
+      {"continuation_without_comma_is_short_fixed_line", "GRID*,1,,0.,0.\n0.\n",
+       err_line("NASTRAN grid file contains continuation card that is missing data")},
+      {"hexa_free_continuation_one_node",
+       "CHEXA,2,4,8,7,6,5,4,3,+E2\n+E2,2\n", missing},
+      {"mixed_form_wrong_continuation_marker",
+       large("1", "", "1.00000000E+00", "0.00000000E+00", "*C000001") + "*C000002,0.\n",
+       err_line("NASTRAN grid file contains card with wrong continuation line after it")},
       {"free_wrong_continuation_marker", "GRID*,1,,0.,0.,+GR1\n+GR2,0.\n",
        err_line("NASTRAN grid file contains card with wrong continuation line after it")},
       {"tetra_with_three_nodes", kTriaNodes + "CTETRA,1,1,1,2,3\n", missing},

@@ -4,6 +4,8 @@
 // normals, written node count, empty grids).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -353,6 +355,71 @@ TEST(StlWrite, SolidsInAscendingIdOrder) {
             (std::vector<int>{1, 1, 1, 2, 2}));
 }
 
+// Faces are grouped into one solid per ID, IDs ascending, faces of a group
+// in grid order, whatever the number of groups and the spread of the IDs.
+struct GroupCase {
+  const char* name;
+  std::vector<int> ids;  // surface ID of tria i (one tria per entry)
+};
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
+
+class StlWriteGroups : public testing::TestWithParam<GroupCase> {};
+
+TEST_P(StlWriteGroups, OneSolidPerIdInFaceOrder) {
+  const std::vector<int>& ids = GetParam().ids;
+  const int n = static_cast<int>(ids.size());
+  GridArrays g;
+  int err = 0;
+  g.Number_of_Nodes = 3 * n;
+  g.Number_of_Surf_Trias = n;
+  g.Coordinates.alloc(&err, 3 * n + 1);
+  g.Surf_Tria_Connectivity.alloc(&err, n + 1);
+  g.Surf_ID.alloc(&err, n + 1);
+  for (int i = 1; i <= n; ++i) {
+    g.Coordinates[3 * i - 2] = {double(i), 0, 0};
+    g.Coordinates[3 * i - 1] = {double(i), 1, 0};
+    g.Coordinates[3 * i] = {double(i), 0, 1};
+    g.Surf_Tria_Connectivity[i] = {3 * i - 2, 3 * i - 1, 3 * i};
+    g.Surf_ID[i] = ids[static_cast<size_t>(i - 1)];
+  }
+  Written w = write_stl(g, 1);
+  ASSERT_EQ(w.result, 0) << w.err;
+  // Expected: faces stably sorted by ID.
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i + 1;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return ids[size_t(a - 1)] < ids[size_t(b - 1)]; });
+  std::vector<std::string> want, got;
+  int last = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const int id = ids[size_t(order[k] - 1)];
+    if (k == 0 || id != last) want.push_back("solid ID" + std::to_string(id));
+    last = id;
+    want.push_back("   vertex " + std::to_string(order[k]) + " 0 0");
+  }
+  std::vector<std::string> ls = jxt::lines(w.bytes);
+  for (size_t i = 0; i < ls.size(); ++i) {
+    if (ls[i].rfind("solid", 0) == 0) got.push_back(ls[i]);
+    if (ls[i] == "  outer loop") got.push_back(ls[i + 1]);
+  }
+  EXPECT_EQ(got, want);
+}
+
+std::vector<GroupCase> group_cases() {
+  std::vector<GroupCase> c;
+  c.push_back({"few_groups_interleaved", {}});
+  for (int i = 0; i < 12; ++i) c.back().ids.push_back(i % 3 + 1);
+  c.push_back({"many_groups_reversed", {}});
+  for (int i = 0; i < 50; ++i) c.back().ids.push_back(50 - i);
+  c.push_back({"few_ids_far_apart", {7, 2000000000, -5, 7, -5, 2000000000}});
+  c.push_back({"many_ids_far_apart", {}});
+  for (int i = 0; i < 40; ++i) c.back().ids.push_back((i % 2 ? 1 : -1) * (40 - i) * 50000000);
+  return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, StlWriteGroups, testing::ValuesIn(group_cases()),
+                         [](const testing::TestParamInfo<GroupCase>& i) { return i.param.name; });
+
 TEST(StlWrite, FacetOfNoAreaHasNormalZero) {
   GridArrays g;
   int err = 0;
@@ -369,8 +436,9 @@ TEST(StlWrite, FacetOfNoAreaHasNormalZero) {
   EXPECT_EQ(jxt::lines(w.bytes)[1], " facet normal 0 0 0");
 }
 
-// An empty grid still gives a binary file with a header and count 0,
-// which reads back as an empty grid.
+// An empty grid still gives a binary file with a header and count 0 and
+// an ASCII file with one solid without facets; both read back as an empty
+// grid.
 TEST(StlWrite, EmptyGrid) {
   GridArrays g;
   Written b = write_stl(g, -5);
@@ -382,7 +450,12 @@ TEST(StlWrite, EmptyGrid) {
   EXPECT_EQ(back.Number_of_Surf_Trias, 0);
   Written a = write_stl(g, 1);
   ASSERT_EQ(a.result, 0);
-  EXPECT_EQ(a.bytes, "");
+  EXPECT_EQ(a.bytes, "solid\nendsolid\n");
+  GridArrays back_a;
+  Read ra = read_stl(a.bytes, 1, back_a);
+  EXPECT_EQ(ra.pass2, 0);
+  EXPECT_EQ(back_a.Number_of_Surf_Trias, 0);
+  EXPECT_EQ(back_a.Number_of_Nodes, 0);
 }
 
 TEST(StlWrite, FaceNodeOutsideTheGridIsRefused) {
