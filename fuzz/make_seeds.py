@@ -80,6 +80,11 @@ EXTRA = {
         b"CPYRA,6,3,1,2,3,4,5\nCHEXA,7,4,1,2,3,4,5,6,+E7\n+E7,1,2\nENDDATA\n",
         b"\x01\x01GRID,10,,0.,0.,0.\r\nGRID,2147483647,,1.,0.,0.\r\nGRID,5,,0.,1.,0.\r\n"
         b"CTRIA3,1,,10,2147483647,5\r\nCTETRA,2,1,10,2147483647,5,10\r\n",
+        b"\x00\x00grid,1,,0.,0.,0.\nGrid    2               1.      0.      0.\n"
+        b"GRID*                  3                 0.00000000E+00  1.00000000E+00*C000003\n"
+        b"*C000003,0.\nGRID*,4,,1.,1.,+C4\n+C4     1.\nctria3,1,7,1,2,3\n"
+        b"CHEXA   5       4       1       2       3       4       1       2       +E5\n"
+        b"+E5,3,4\n",
     ],
     "fuzz_args": [b"in.ugrid\0out.lb8.ugrid\0-b\0", b"a.ugrid\0b.ugrid\0-rm_ids\0" b"1,3-5,\0-idr\0",
                   b"-h\0", b"x\0y\0Mode_Flag=2\0"],
