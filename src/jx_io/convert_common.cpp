@@ -1,6 +1,5 @@
 // Name checks and output-file handling shared by the conversion drivers and
 // the read and write dispatch operations.
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -49,18 +48,6 @@ int jx_io_refuse_tmp_mode(const std::string& File_Name, int mode_code) {
                      JX_IO_TMP_MODE_ERROR);
   jx_error_message_f("*** %s ***", File_Name.c_str());
   return JX_IO_TMP_MODE_ERROR;
-}
-
-int jx_io_backup_output_file(const std::string& Data_File_Name, int family) {
-  // Only a regular file is copied: a device such as /dev/full or a FIFO
-  // named as output would never end a copy.
-  struct stat st{};
-  if (::stat(Data_File_Name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  if (jx_backup_file(Data_File_Name.c_str()) == -2) {
-    jx_error_message_f("*** ERROR %i : unable to back up existing output file ***", family);
-    return family;
-  }
-  return 0;
 }
 
 int jx_io_close_output_file(FILE* stream, int family, const char* what) {

@@ -39,13 +39,6 @@ constexpr int JX_IO_TMP_MODE_ERROR = 617;
 // line, and returns 617.
 int jx_io_refuse_tmp_mode(const std::string& File_Name, int mode_code);
 
-// Backs up the data file about to be overwritten (the name without its
-// compression suffix) to "<Data_File_Name>.bak".  Only regular files are
-// copied (a device or a directory is left alone).  A failed copy prints
-// "*** ERROR <family> : unable to back up existing output file ***" and
-// returns family; the output has not been touched then.
-int jx_io_backup_output_file(const std::string& Data_File_Name, int family);
-
 // Closes an output stream opened by a dispatch (null is ignored) and checks
 // it: a stream error or a failed close (full disk, I/O error) prints
 // "*** ERROR <family> : error writing output <what> ***" (what is, e.g.,
