@@ -2,13 +2,19 @@
 // that their growth with the grid size shows without the file I/O around
 // them.
 //
-//   bench_utils <grid.lb8.ugrid> <sheet_m> <runs>
+//   bench_utils <grid.lb8.ugrid> <sheet_m> <runs> [faces]
+//
+// With "faces", only the face searches of the writers run on the grid of
+// the file: the GAMBIT boundary face search, the cell face extraction and
+// floor_sort, the floor of the extraction (std::sort of the 4 x tets keys
+// (n1, n2, n3, owner) of the tet faces, nodes sorted).
 //
 // The volume utilities run on the grid of the file (read once, copied
 // afresh for every run); the surface utilities on a generated sheet of
 // sheet_m x sheet_m quads (or twice as many trias) with eight surface IDs.
 // Prints one line per utility: name, work size (items), median seconds.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +27,8 @@
 #include "jx/jx_renumber.h"
 #include "jx3/jx3_bnd.h"
 #include "jx3/jx3_ugrid.h"
+#include "jx_cpp/jx_cpp_faces.h"
+#include "jx_io/formats/gambit.h"
 #include "jx_io/jx_io_grid.h"
 
 namespace {
@@ -144,11 +152,54 @@ void time_it(const char* name, const char* complexity, int64_t size, int runs, P
   std::fflush(stdout);
 }
 
+// The face searches on a grid read once (they do not change it).
+void time_face_searches(const GridArrays& vol, int runs) {
+  const int64_t elements = static_cast<int64_t>(vol.Number_of_Vol_Tets) +
+                           vol.Number_of_Vol_Pents_5 + vol.Number_of_Vol_Pents_6 +
+                           vol.Number_of_Vol_Hexs;
+  const int64_t faces = static_cast<int64_t>(vol.Number_of_Surf_Trias) + vol.Number_of_Surf_Quads;
+  auto none = [](GridArrays&) {};
+  time_it("GAMBIT boundary face search", "O(n)", elements + faces, runs, none,
+          [&vol](GridArrays&) {
+            JxArray<int> face_number, element_number;
+            return jx3_find_gambit_boundary_faces(vol, face_number, element_number);
+          });
+  const int64_t entries = 4 * static_cast<int64_t>(vol.Number_of_Vol_Tets) +
+                          5 * static_cast<int64_t>(vol.Number_of_Vol_Pents_5) +
+                          5 * static_cast<int64_t>(vol.Number_of_Vol_Pents_6) +
+                          6 * static_cast<int64_t>(vol.Number_of_Vol_Hexs) + faces;
+  time_it("cell face extraction", "O(n)", entries, runs, none, [&vol](GridArrays&) {
+    int nt = 0, nq = 0, ids = 0;
+    JxArray<int> id_value, id_count;
+    JxArray<TriaFaceEntry> trias;
+    JxArray<QuadFaceEntry> quads;
+    return jx_cpp_extract_grid_faces(vol, &nt, &nq, &ids, id_value, id_count, trias, quads);
+  });
+  time_it("floor_sort (std::sort of the tet face keys)", "O(n log n)",
+          4 * static_cast<int64_t>(vol.Number_of_Vol_Tets), runs, none, [&vol](GridArrays&) {
+            static const int kFace[4][3] = {{0, 1, 3}, {1, 2, 3}, {3, 2, 0}, {0, 2, 1}};
+            const int tets = vol.Number_of_Vol_Tets;
+            std::vector<std::array<int, 4>> keys(4 * static_cast<size_t>(tets));
+            size_t k = 0;
+            for (int t = 1; t <= tets; ++t)
+              for (const auto& f : kFace) {
+                int a = vol.Vol_Tet_Connectivity[t][f[0]], b = vol.Vol_Tet_Connectivity[t][f[1]],
+                    c = vol.Vol_Tet_Connectivity[t][f[2]];
+                if (a > b) std::swap(a, b);
+                if (b > c) std::swap(b, c);
+                if (a > b) std::swap(a, b);
+                keys[k++] = {a, b, c, t};
+              }
+            std::sort(keys.begin(), keys.end());
+            return keys.size() > 1 && keys[0] > keys[1] ? 1 : 0;
+          });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: bench_utils <grid.lb8.ugrid> <sheet_m> <runs>\n");
+  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "faces") == 0)) {
+    std::fprintf(stderr, "usage: bench_utils <grid.lb8.ugrid> <sheet_m> <runs> [faces]\n");
     return 2;
   }
   jx_message("TURN_OFF_jx_message_OUTPUT");
@@ -158,6 +209,10 @@ int main(int argc, char** argv) {
   if (!read_grid(argv[1], vol)) {
     std::fprintf(stderr, "bench_utils: cannot read %s\n", argv[1]);
     return 1;
+  }
+  if (argc == 5) {
+    time_face_searches(vol, runs);
+    return 0;
   }
   const int64_t vol_size = static_cast<int64_t>(vol.Number_of_Nodes) + vol.Number_of_Surf_Trias +
                            vol.Number_of_Surf_Quads + vol.Number_of_Vol_Tets +

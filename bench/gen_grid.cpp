@@ -1,7 +1,7 @@
 // Generator of large valid UGRID grids for the benchmarks, written directly
 // in any UGRID layout by its own record writer (independent of jx_convert).
 //
-//   gen_grid <n> <tet|mixed|surf> <file>
+//   gen_grid <n> <tet|mixed|checker|surf> <file>
 //
 // The grid fills the unit cube with n x n x n cells.
 //  tet:   every cube is split into 6 tets around its main diagonal, so that
@@ -12,6 +12,11 @@
 //         on the hex face below and tets to a cell centre node elsewhere),
 //         prisms (middle third) and tets (top); sides are quads where the
 //         cells have quad faces and trias elsewhere.
+//  checker: cubes alternate like a checkerboard between a hex (i + j + k
+//         even) and the 6 tets of the tet grid, so that every face between
+//         two cubes is a quad against two trias (a 2:1 interface); sides are
+//         quads on hex cubes and trias elsewhere.  n = 60 gives 108,000
+//         hexes, 648,000 tets and 637,200 2:1 faces.
 //  surf:  only the triangulated sides of the box (surface IDs 1..6), nodes
 //         numbered in order of first use; n = 300 gives 540,002 nodes and
 //         1,080,000 trias.
@@ -31,6 +36,7 @@
 namespace {
 
 int n_cells = 0;
+bool checker = false;  // the checker kind (see above)
 int64_t node_id(int i, int j, int k) {
   return 1 + i + static_cast<int64_t>(n_cells + 1) * (j + static_cast<int64_t>(n_cells + 1) * k);
 }
@@ -103,7 +109,7 @@ void build(Grid& g, int n, bool mixed) {
         int v010 = static_cast<int>(node_id(i, j + 1, k)), v110 = static_cast<int>(node_id(i + 1, j + 1, k));
         int v001 = static_cast<int>(node_id(i, j, k + 1)), v101 = static_cast<int>(node_id(i + 1, j, k + 1));
         int v011 = static_cast<int>(node_id(i, j + 1, k + 1)), v111 = static_cast<int>(node_id(i + 1, j + 1, k + 1));
-        switch (kind(k)) {
+        switch (checker ? ((i + j + k) % 2 == 0 ? 0 : 3) : kind(k)) {
           case 0:
             g.hexs.insert(g.hexs.end(), {v000, v100, v110, v010, v001, v101, v111, v011});
             g.vid_hex.push_back(1);
@@ -140,29 +146,32 @@ void build(Grid& g, int n, bool mixed) {
         }
       }
   // Box sides: 1 x=0, 2 x=1, 3 y=0, 4 y=1, 5 z=0, 6 z=1.
+  // A side face is a quad on a hex cube (checker) or a hex/prism layer.
+  auto quad_at = [&](int i, int j, int k) {
+    return checker ? (i + j + k) % 2 == 0 : kind(k) == 0 || kind(k) == 2;
+  };
   for (int k = 0; k < n; ++k) {
-    bool quad = kind(k) == 0 || kind(k) == 2;
     for (int t = 0; t < n; ++t) {
       int a, b, c, d;
       a = static_cast<int>(node_id(0, t, k)); b = static_cast<int>(node_id(0, t, k + 1));
       c = static_cast<int>(node_id(0, t + 1, k + 1)); d = static_cast<int>(node_id(0, t + 1, k));
-      side_face(g, 1, quad, a, b, c, d);
+      side_face(g, 1, quad_at(0, t, k), a, b, c, d);
       a = static_cast<int>(node_id(n, t, k)); b = static_cast<int>(node_id(n, t + 1, k));
       c = static_cast<int>(node_id(n, t + 1, k + 1)); d = static_cast<int>(node_id(n, t, k + 1));
-      side_face(g, 2, quad, a, b, c, d);
+      side_face(g, 2, quad_at(n - 1, t, k), a, b, c, d);
       a = static_cast<int>(node_id(t, 0, k)); b = static_cast<int>(node_id(t + 1, 0, k));
       c = static_cast<int>(node_id(t + 1, 0, k + 1)); d = static_cast<int>(node_id(t, 0, k + 1));
-      side_face(g, 3, quad, a, b, c, d);
+      side_face(g, 3, quad_at(t, 0, k), a, b, c, d);
       a = static_cast<int>(node_id(t, n, k)); b = static_cast<int>(node_id(t, n, k + 1));
       c = static_cast<int>(node_id(t + 1, n, k + 1)); d = static_cast<int>(node_id(t + 1, n, k));
-      side_face(g, 4, quad, a, b, c, d);
+      side_face(g, 4, quad_at(t, n - 1, k), a, b, c, d);
     }
   }
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
-      side_face(g, 5, mixed, static_cast<int>(node_id(i, j, 0)), static_cast<int>(node_id(i, j + 1, 0)),
+      side_face(g, 5, checker ? quad_at(i, j, 0) : mixed, static_cast<int>(node_id(i, j, 0)), static_cast<int>(node_id(i, j + 1, 0)),
                 static_cast<int>(node_id(i + 1, j + 1, 0)), static_cast<int>(node_id(i + 1, j, 0)));
-      side_face(g, 6, false, static_cast<int>(node_id(i, j, n)), static_cast<int>(node_id(i + 1, j, n)),
+      side_face(g, 6, checker && quad_at(i, j, n - 1), static_cast<int>(node_id(i, j, n)), static_cast<int>(node_id(i + 1, j, n)),
                 static_cast<int>(node_id(i + 1, j + 1, n)), static_cast<int>(node_id(i, j + 1, n)));
     }
 }
@@ -292,14 +301,15 @@ bool ends_with(const std::string& s, const std::string& t) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: gen_grid <n> <tet|mixed|surf> <file>\n");
+    std::fprintf(stderr, "usage: gen_grid <n> <tet|mixed|checker|surf> <file>\n");
     return 2;
   }
   n_cells = std::atoi(argv[1]);
   bool mixed = std::strcmp(argv[2], "mixed") == 0;
   bool surf = std::strcmp(argv[2], "surf") == 0;
+  checker = std::strcmp(argv[2], "checker") == 0;
   std::string name = argv[3];
-  if (n_cells < 1 || (!mixed && !surf && std::strcmp(argv[2], "tet") != 0) ||
+  if (n_cells < 1 || (!mixed && !surf && !checker && std::strcmp(argv[2], "tet") != 0) ||
       !ends_with(name, ".ugrid")) {
     std::fprintf(stderr, "gen_grid: bad arguments\n");
     return 2;

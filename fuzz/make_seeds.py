@@ -157,6 +157,46 @@ def convert_seeds(out, jx_convert):
                 g.write(prefix + f.read())
 
 
+def split_seeds(out, jx_convert):
+    """Seeds of the targets whose input holds more than one file: VGRID
+    (selector, flags, .cogsg length, .cogsg, .bc) and Ensight node maps
+    (node count of the function data, node map)."""
+    import struct
+    import subprocess
+    import tempfile
+    data = os.path.join(ROOT, "tests", "data")
+    with tempfile.TemporaryDirectory() as tmp:
+        def convert(src, name):
+            r = subprocess.run([jx_convert, os.path.join(data, src), os.path.join(tmp, name)],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            return r.returncode == 0
+
+        def put(target, n, body):
+            d = os.path.join(out, target)
+            os.makedirs(d, exist_ok=True)
+            with open(os.path.join(d, "split%03d" % n), "wb") as f:
+                f.write(body)
+
+        n = 0
+        for src in ("ugrid/mixed.ugrid", "gambit/four_kinds.ugrid"):
+            for sel, name in ((0, "g.cogsg"), (2, "g.lr8.cogsg")):
+                if not convert(src, name):
+                    continue
+                grid = open(os.path.join(tmp, name), "rb").read()
+                bc = open(os.path.join(tmp, "g.bc"), "rb").read()
+                if len(grid) < 65536:
+                    put("fuzz_vgrid", n, bytes([sel, 0]) + struct.pack("<H", len(grid)) + grid + bc)
+                    n += 1
+        for src in ("ugrid/mixed.ugrid", "gambit/four_kinds.ugrid", "ugrid/surface_bnd.ugrid"):
+            if not convert(src, "w.egrid"):
+                continue
+            nodes = int(open(os.path.join(data, src)).readline().split()[0])
+            nmap = open(os.path.join(tmp, "w.ensight.nmap"), "rb").read()
+            if nodes < 256:
+                put("fuzz_ensight_nmap", n, bytes([nodes]) + nmap)
+                n += 1
+
+
 def compressed_seeds(out):
     """Seeds of fuzz_compressed: small grids compressed with gzip and bzip2,
     whole and cut short."""
@@ -183,6 +223,7 @@ def main():
     out = sys.argv[1]
     if len(sys.argv) > 2:
         convert_seeds(out, sys.argv[2])
+        split_seeds(out, sys.argv[2])
     compressed_seeds(out)
     data = os.path.join(ROOT, "tests", "data")
     # Targets with only hand-made seeds have no SEEDS row.

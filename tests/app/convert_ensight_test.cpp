@@ -1,16 +1,21 @@
-// Ensight Gold files end to end: VTK's EnSight reader on what we write
-// (tests/app/ensight_interop.py), the case file, the 63-character cut of
-// the geometry description, variable names made safe for file names, and
-// function files whose node map is missing or does not fit them.
+// Ensight Gold files end to end: the geometry, node map, variable and case
+// files byte for byte (records built here from the grid); VTK's EnSight
+// reader on what we write (tests/app/ensight_interop.py); the report lines
+// of a function write; the 63-character cut of the geometry description,
+// variable names made safe for file names, and function files whose node
+// map is missing or does not fit them.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include <string>
 #include <vector>
 
+#include "app/convert_ugrid_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -41,6 +46,150 @@ TEST_P(EnsightPeer, VtkReadsPartsCellsCoordinatesAndValues) {
 
 INSTANTIATE_TEST_SUITE_P(Grids, EnsightPeer, ::testing::ValuesIn(kPeers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Big-endian records: 80-byte texts padded with NULs, 4-byte ints and floats.
+class Records {
+ public:
+  Records& text(const std::string& t) {
+    s_ += t;
+    s_.append(80 - t.size(), '\0');
+    return *this;
+  }
+  Records& i(int32_t v) { return word(static_cast<uint32_t>(v)); }
+  Records& f(double v) {
+    const float x = static_cast<float>(v);
+    uint32_t u;
+    std::memcpy(&u, &x, 4);
+    return word(u);
+  }
+  std::string s_;
+
+ private:
+  Records& word(uint32_t u) {
+    for (int k = 3; k >= 0; --k) s_.push_back(static_cast<char>(u >> (8 * k)));
+    return *this;
+  }
+};
+
+// One prism: trias 1 3 2 and 4 5 6 with ID 4, quads with IDs 9, 4, 9, so
+// three surface parts (ID 4 trias, ID 4 quads, ID 9 quads) and the volume.
+const char kPrism[] =
+    "6 2 3 0 0 1 0\n"
+    "0 0 0\n1 0 0\n0 1 0\n0 0 1\n1 0 1\n0 1 1\n"
+    "1 3 2\n4 5 6\n1 2 5 4\n2 3 6 5\n3 1 4 6\n"
+    "4\n4\n9\n4\n9\n"
+    "1 2 3 4 5 6\n";
+const double kPrismXyz[7][3] = {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+                                {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+
+struct Part {
+  const char* name;
+  const char* kind;  // element record
+  int per, id;
+  std::vector<int> nodes;  // grid numbers, in local order
+  std::vector<int> conn;   // local numbers
+};
+
+const Part kParts[] = {
+    {"Surface ID 4 Tria Faces", "tria3", 3, 4, {1, 2, 3, 4, 5, 6}, {1, 3, 2, 4, 5, 6}},
+    {"Surface ID 4 Quad Faces", "quad4", 4, 4, {2, 3, 5, 6}, {1, 2, 4, 3}},
+    {"Surface ID 9 Quad Faces", "quad4", 4, 9, {1, 2, 3, 4, 5, 6}, {1, 2, 5, 4, 3, 1, 4, 6}},
+    {"Entire Mesh", "penta6", 6, 0, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
+};
+
+// Function values: p = node number, v = (n, 10 + n, 20 + n).
+std::string prism_field() {
+  std::string s = "6 1 1 0 0\np\nv\n";
+  for (int n = 1; n <= 6; ++n) s += std::to_string(n) + "\n";
+  for (int n = 1; n <= 6; ++n)
+    s += std::to_string(n) + " " + std::to_string(10 + n) + " " + std::to_string(20 + n) + "\n";
+  return s;
+}
+
+std::string prism_geometry() {
+  Records r;
+  r.text("C Binary").text("Ensight Unstructured Data").text("Geometry File = w");
+  r.text("node id given").text("element id assign");
+  int number = 0;
+  for (const Part& p : kParts) {
+    r.text("part").i(++number).text(p.name).text("coordinates").i(static_cast<int>(p.nodes.size()));
+    for (size_t j = 1; j <= p.nodes.size(); ++j) r.i(static_cast<int>(j));
+    for (int c = 0; c < 3; ++c)
+      for (int n : p.nodes) r.f(kPrismXyz[n][c]);
+    r.text(p.kind).i(static_cast<int>(p.conn.size()) / p.per);
+    for (int n : p.conn) r.i(n);
+  }
+  return r.s_;
+}
+
+std::string prism_node_map() {
+  Records r;
+  r.i(3).i(1);
+  for (int k = 0; k < 3; ++k) {
+    r.i(kParts[k].per).i(kParts[k].id).i(static_cast<int>(kParts[k].nodes.size()));
+    for (int n : kParts[k].nodes) r.i(n);
+  }
+  return r.s_;
+}
+
+// A variable file: per part the values at its nodes, a vector by component.
+std::string prism_variable(bool vector) {
+  Records r;
+  r.text(vector ? "vector per node data v:" : "scalar per node data p:");
+  int number = 0;
+  for (const Part& p : kParts) {
+    r.text("part").i(++number).text("coordinates");
+    for (int c = 0; c < (vector ? 3 : 1); ++c)
+      for (int n : p.nodes) r.f(10 * c + n);
+  }
+  return r.s_;
+}
+
+const char kCaseHead[] = "FORMAT\ntype: ensight gold\nGEOMETRY\nmodel: w.egrid\n";
+
+TEST(EnsightFiles, ThreeSurfacePartsAndTheVolumeByteForByte) {
+  jxt::TempDir d;
+  jxt::write_file(d.file("p.ugrid"), kPrism);
+  jxt::write_file(d.file("f.sfunc"), prism_field());
+  ASSERT_EQ(jxt::run_jx({"p.ugrid", "w.egrid"}, d.path()).status, 0);
+  EXPECT_EQ(jxt::read_file(d.file("w.egrid")), prism_geometry());
+  EXPECT_EQ(jxt::read_file(d.file("w.ensight.nmap")), prism_node_map());
+  EXPECT_EQ(jxt::read_file(d.file("w.case")), kCaseHead);
+
+  // A file of the nominal function name is neither written nor backed up.
+  jxt::write_file(d.file("w.efunc"), "keep\n");
+  jxt::RunResult r = jxt::run_jx({"f.sfunc", "w.efunc"}, d.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(jxt::read_file(d.file("w.p.efunc")), prism_variable(false));
+  EXPECT_EQ(jxt::read_file(d.file("w.v.efunc")), prism_variable(true));
+  EXPECT_EQ(jxt::read_file(d.file("w.case")),
+            std::string(kCaseHead) +
+                "VARIABLE\nscalar per node: p w.p.efunc\nvector per node: v w.v.efunc\n");
+  EXPECT_EQ(jxt::read_file(d.file("w.case.bak")), kCaseHead);
+  EXPECT_EQ(jxt::read_file(d.file("w.efunc")), "keep\n");
+  EXPECT_FALSE(jxt::file_exists(d.file("w.efunc.bak")));
+  EXPECT_EQ(jxt::mask_cpu_time(r.out),
+            " \nJX_IO    : INPUT FUNCTION FIELD\n \nJX_IO    : Reading data\n \n"
+            "JX_IO    : Function File Name= f.sfunc\n"
+            "JX_IO    : Nodes             =         6\n"
+            "JX_IO    : Scalar Variables  =         1\n"
+            "JX_IO    : Vector Variables  =         1\n"
+            "JX_IO    : Matrix Variables  =         0\n"
+            "JX_IO    : Metric Variables  =         0\n"
+            "JX_IO    : Scalar Label 0    = p\n"
+            "JX_IO    : Vector Label 0    = v\n"
+            " \nJX_IO    : CPU Time          = <cpu>\n"
+            " \nJX_IO    : OUTPUT FUNCTION FIELD\n \nJX_IO    : Writing Data\n \n"
+            "JX_IO    : Function File Name= w.efunc\n"
+            "JX_IO    : Scalar Variables  =         1\n"
+            "JX_IO    : Vector Variables  =         1\n"
+            "JX_IO    : Matrix Variables  =         0\n"
+            "JX_IO    : Metric Variables  =         0\n"
+            "JX_IO    : Scalar Label 0    = p\n"
+            "JX_IO    : Vector Label 0    = v\n"
+            " \nJX_IO    : CPU Time          = <cpu>\n");
+  EXPECT_EQ(r.err, "");
+}
 
 const char kSquare[] = "4 2 0 0 0 0 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n1 2 3\n1 3 4\n1\n2\n";
 

@@ -129,6 +129,7 @@ TEST(PolyMesh, TwoTetsByteForByteBesideTheOutputName) {
   jxt::write_file(d.file("in.ugrid"), ugrid_of(g));
   jxt::run("/bin/mkdir", {"run7"}, d.path());
   jxt::write_file(d.file("run7/points"), "old points\n");
+  jxt::write_file(d.file("run7/wing.foam"), "");  // a reader's marker file stays as it is
   jxt::RunResult r = jxt::run_jx({"in.ugrid", "run7/wing.foam"}, d.path());
   ASSERT_EQ(r.status, 0) << r.err;
   const FoamFiles want = two_tet_polymesh(g);
@@ -138,7 +139,8 @@ TEST(PolyMesh, TwoTetsByteForByteBesideTheOutputName) {
   EXPECT_EQ(jxt::read_file(d.file("run7/neighbour")), want.neighbour);
   EXPECT_EQ(jxt::read_file(d.file("run7/boundary")), want.boundary);
   EXPECT_EQ(jxt::read_file(d.file("run7/points.bak")), "old points\n");
-  EXPECT_FALSE(jxt::file_exists(d.file("run7/wing.foam")));
+  EXPECT_EQ(jxt::read_file(d.file("run7/wing.foam")), "");
+  EXPECT_FALSE(jxt::file_exists(d.file("run7/wing.foam.bak")));
   EXPECT_FALSE(jxt::file_exists(d.file("points")));
 }
 

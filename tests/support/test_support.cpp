@@ -59,8 +59,11 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
   return r;
 }
 
+// JX_CONVERT_BIN in the environment names another build of the program
+// (e.g. one with the sanitizers) for the end-to-end tests.
 RunResult run_jx(const std::vector<std::string>& args, const std::string& cwd) {
-  return run(JX_CONVERT_BIN, args, cwd);
+  const char* other = std::getenv("JX_CONVERT_BIN");
+  return run(other != nullptr && *other != '\0' ? other : JX_CONVERT_BIN, args, cwd);
 }
 
 std::string read_file(const std::string& path) {
