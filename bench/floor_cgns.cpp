@@ -42,8 +42,9 @@ int write_file(const char* in, const char* out, bool standard) {
   if (!p || bytes < 28) return fail("cannot read input");
   Counts c;
   std::memcpy(&c, p, 28);
-  const double* xyz = reinterpret_cast<const double*>(p + 28);
-  const int* ip = reinterpret_cast<const int*>(xyz + 3 * int64_t{c.n});
+  // The reals start at byte 28: not 8-byte aligned, so they are copied out.
+  const char* xyz = p + 28;
+  const int* ip = reinterpret_cast<const int*>(xyz + 24 * int64_t{c.n});
   const int* conn[6];
   const int count[6] = {c.t, c.q, c.tet, c.pyr, c.pri, c.hex};
   const int* ids = nullptr;
@@ -69,7 +70,7 @@ int write_file(const char* in, const char* out, bool standard) {
     std::vector<double> v(static_cast<size_t>(c.n));
     static const char* const kNames[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
     for (int d = 0; d < 3; ++d) {
-      for (int i = 0; i < c.n; ++i) v[i] = xyz[3 * int64_t{i} + d];
+      for (int i = 0; i < c.n; ++i) std::memcpy(&v[i], xyz + 8 * (3 * int64_t{i} + d), 8);
       if (cg_coord_write(fn, B, Z, CGNS_ENUMV(RealDouble), kNames[d], v.data(), &C) != CG_OK)
         return fail(cg_get_error());
     }
@@ -158,7 +159,7 @@ int read_file(const char* in, const char* out) {
                        static_cast<int>(count[2]), static_cast<int>(count[3]),
                        static_cast<int>(count[4]), static_cast<int>(count[5])};
   std::memcpy(p, head, 28);
-  double* xyz = reinterpret_cast<double*>(p + 28);
+  char* xyz = p + 28;  // not 8-byte aligned: the reals are copied in
   {
     std::vector<double> v(static_cast<size_t>(n));
     static const char* const kNames[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
@@ -166,11 +167,11 @@ int read_file(const char* in, const char* out) {
     for (int d = 0; d < 3; ++d) {
       if (cg_coord_read(fn, 1, 1, kNames[d], CGNS_ENUMV(RealDouble), &r1, &r2, v.data()) != CG_OK)
         return fail(cg_get_error());
-      for (int64_t i = 0; i < n; ++i) xyz[3 * i + d] = v[i];
+      for (int64_t i = 0; i < n; ++i) std::memcpy(xyz + 8 * (3 * i + d), &v[i], 8);
     }
   }
   int* base[6];
-  int* ip = reinterpret_cast<int*>(xyz + 3 * n);
+  int* ip = reinterpret_cast<int*>(xyz + 24 * n);
   int* ids = nullptr;
   for (int k = 0; k < 6; ++k) {
     base[k] = ip;
