@@ -83,6 +83,23 @@ class Bench:
     def tool(self, name):
         return os.path.join(self.bench, name)
 
+    def face_utils(self, n):
+        """bench_utils faces on the tet grid n: {name: (work size, seconds)},
+        run once per size for every module that reads it."""
+        cache = self.__dict__.setdefault("_face_utils", {})
+        if n not in cache:
+            _, names = self.generate("tet", n, ascii=False)
+            r = subprocess.run([self.tool("bench_utils"), names["lb8"], "0", str(self.args.runs),
+                                "faces"], cwd=self.work, capture_output=True, text=True)
+            if r.returncode != 0:
+                self.failures.append("bench_utils faces: " + r.stderr.strip())
+                cache[n] = {}
+            else:
+                cache[n] = {f[0]: (int(f[2]), float(f[3]))
+                            for f in (line.split("\t") for line in r.stdout.splitlines())
+                            if len(f) == 4}
+        return cache[n]
+
     # One run: wall seconds and peak resident memory (MB); None on failure.
     def run_once(self, cmd, outputs):
         for o in outputs:

@@ -40,23 +40,6 @@ CASE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tes
                     "foam_case")
 
 
-def face_utils(bench, n):
-    """bench_utils faces on the tet grid n: {name: (work size, seconds)},
-    kept on the bench for the other modules."""
-    cache = bench.__dict__.setdefault("face_utils", {})
-    if n not in cache:
-        _, names = bench.generate("tet", n, ascii=False)
-        r = subprocess.run([bench.tool("bench_utils"), names["lb8"], "0", str(bench.args.runs),
-                            "faces"], cwd=bench.work, capture_output=True, text=True)
-        if r.returncode != 0:
-            bench.failures.append("bench_utils faces: " + r.stderr.strip())
-            cache[n] = {}
-        else:
-            cache[n] = {f[0]: (int(f[2]), float(f[3]))
-                        for f in (line.split("\t") for line in r.stdout.splitlines()) if len(f) == 4}
-    return cache[n]
-
-
 def new_case(bench, name):
     """A fresh OpenFOAM case folder (system files of the tests) in the work
     folder; returns its name relative to it."""
@@ -161,7 +144,7 @@ def run(bench, sizes, emit, checks):
 
     # Extraction against floor_sort, at two sizes.
     small, large = EXTRACTION["smoke" if bench.args.smoke else "default"]
-    a, b = face_utils(bench, small), face_utils(bench, large)
+    a, b = bench.face_utils(small), bench.face_utils(large)
     ext, flo = "cell face extraction", "floor_sort (std::sort of the tet face keys)"
     emit()
     emit("| tet grid | extraction entries | extraction s | floor_sort keys | floor_sort s | "

@@ -10,7 +10,6 @@ boundary face search is timed in process (bench_utils faces) on the 1M and
 made before timing.
 """
 import os
-import subprocess
 
 from __main__ import arrays_mb, fmt, ratio
 
@@ -19,23 +18,6 @@ SIZES = {"smoke": [("tet", 6), ("mixed", 6)], "1M": [("tet", 55), ("mixed", 70)]
          "6M": [("tet", 100)]}
 # The two sizes of the face search: (smoke, default).
 SEARCH = {"smoke": [6, 8], "default": [55, 100]}
-
-
-def face_utils(bench, n):
-    """bench_utils faces on the tet grid n: {name: (work size, seconds)},
-    kept on the bench for the other modules."""
-    cache = bench.__dict__.setdefault("face_utils", {})
-    if n not in cache:
-        _, names = bench.generate("tet", n, ascii=False)
-        r = subprocess.run([bench.tool("bench_utils"), names["lb8"], "0", str(bench.args.runs),
-                            "faces"], cwd=bench.work, capture_output=True, text=True)
-        if r.returncode != 0:
-            bench.failures.append("bench_utils faces: " + r.stderr.strip())
-            cache[n] = {}
-        else:
-            cache[n] = {f[0]: (int(f[2]), float(f[3]))
-                        for f in (line.split("\t") for line in r.stdout.splitlines()) if len(f) == 4}
-    return cache[n]
 
 
 def run(bench, sizes, emit, checks):
@@ -99,7 +81,7 @@ def run(bench, sizes, emit, checks):
 
     # The face search at two sizes.
     small, large = SEARCH["smoke" if bench.args.smoke else "default"]
-    a, b = face_utils(bench, small), face_utils(bench, large)
+    a, b = bench.face_utils(small), bench.face_utils(large)
     name = "GAMBIT boundary face search"
     emit()
     emit("| utility | size 1 | s | size 2 | s | size ratio | time ratio | target |")

@@ -26,13 +26,6 @@ const char* kSurfGrid =
     "2 5 6 3\n"
     "1\n2\n3\n";
 
-std::vector<std::string> dir_entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  return names;
-}
-
 int exit_of(int error) { return error & 0xFF; }
 
 TEST(ConvertCli, BothNamesAreRequired) {
@@ -62,7 +55,7 @@ TEST_P(ConvertKinds, FailsBeforeOpeningAnyFile) {
   ASSERT_FALSE(jxt::lines(r.err).empty());
   EXPECT_EQ(jxt::lines(r.err)[0], c.first_line);
   EXPECT_EQ(r.err.find("unable to open"), std::string::npos);
-  EXPECT_TRUE(dir_entries(d.path()).empty());
+  EXPECT_TRUE(jxt::dir_entries(d.path()).empty());
   EXPECT_EQ(r.out.find("INPUT GRID"), std::string::npos);
 }
 
@@ -108,7 +101,7 @@ TEST(ConvertCli, TmpRefusalNamesTheFile) {
             (std::vector<std::string>{
                 "*** ERROR 617 : TMP file mode is not available for command-line conversion ***",
                 "*** b.tmp.b8.ugrid ***"}));
-  EXPECT_EQ(dir_entries(d.path()), std::vector<std::string>{"a.ugrid"});
+  EXPECT_EQ(jxt::dir_entries(d.path()), std::vector<std::string>{"a.ugrid"});
 }
 
 // "@" takes the input's case name, directory part included, and keeps the
@@ -192,7 +185,7 @@ TEST(ConvertCli, ExistingOutputIsBackedUpAndInputIsKept) {
   EXPECT_EQ(jxt::read_file(d.file("b.lb8.ugrid.bak")), first);
   EXPECT_EQ(jxt::read_file(d.file("a.ugrid")), kSurfGrid);
   // No scratch file of the backup is left behind.
-  for (const std::string& n : dir_entries(d.path()))
+  for (const std::string& n : jxt::dir_entries(d.path()))
     EXPECT_EQ(n.find(".bak."), std::string::npos) << n;
 }
 
@@ -237,7 +230,7 @@ TEST(ConvertCli, MissingInputFails) {
   EXPECT_EQ(r.status, exit_of(609));
   EXPECT_EQ(jxt::lines(r.err),
             std::vector<std::string>{"*** ERROR 609 : unable to open grid file ***"});
-  EXPECT_TRUE(dir_entries(d.path()).empty());
+  EXPECT_TRUE(jxt::dir_entries(d.path()).empty());
 }
 
 }  // namespace

@@ -18,18 +18,6 @@
 
 namespace {
 
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A field over the four nodes of sq.ugrid: one scalar "p", one vector "v".
 const char kField[] = "4 1 1 0 0\np\nv\n1\n2\n3\n4\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n";
@@ -88,7 +76,7 @@ TEST_P(OwnFiles, EveryFileKeepsItsBackupAndTheNominalNameIsLeftAlone) {
   if (c.prepare != nullptr) {
     ASSERT_EQ(jxt::run_jx({"sq.ugrid", std::string("run/") + c.prepare}, d.path()).status, 0);
   }
-  std::vector<std::string> want = entries(d.file("run"));
+  std::vector<std::string> want = jxt::dir_entries(d.file("run"));
   for (const char* f : c.files) {
     jxt::write_file(d.file(std::string("run/") + f), std::string("old ") + f + "\n");
     want.push_back(f);
@@ -111,7 +99,7 @@ TEST_P(OwnFiles, EveryFileKeepsItsBackupAndTheNominalNameIsLeftAlone) {
   if (c.nominal != nullptr) {
     EXPECT_EQ(jxt::read_file(d.file(std::string("run/") + c.nominal)), "not ours\n");
   }
-  EXPECT_EQ(entries(d.file("run")), want);  // no temporary file left
+  EXPECT_EQ(jxt::dir_entries(d.file("run")), want);  // no temporary file left
 }
 
 TEST_P(OwnFiles, MissingDirectoryNamesTheFileAndTheReason) {

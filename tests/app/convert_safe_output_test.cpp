@@ -22,21 +22,9 @@
 
 namespace {
 
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::vector<std::string> visible_entries(const std::string& dir) {
-  std::vector<std::string> names = entries(dir);
+  std::vector<std::string> names = jxt::dir_entries(dir);
   names.erase(std::remove_if(names.begin(), names.end(),
                              [](const std::string& n) { return n[0] == '.'; }),
               names.end());
@@ -133,7 +121,7 @@ class SafeOutput : public testing::Test {
     // The output about to be replaced, with a backup of its own.
     jxt::write_file(d.file("out.ugrid"), small_ref);
     jxt::write_file(d.file("out.ugrid.bak"), "previous backup\n");
-    before = entries(d.path());
+    before = jxt::dir_entries(d.path());
   }
 
   jxt::TempDir d;
@@ -159,7 +147,7 @@ TEST_F(SafeOutput, KilledDuringTheWrite) {
     if (sig == SIGKILL)
       EXPECT_EQ(visible_entries(d.path()), before);
     else
-      EXPECT_EQ(entries(d.path()), before);
+      EXPECT_EQ(jxt::dir_entries(d.path()), before);
   }
 }
 
@@ -180,7 +168,7 @@ TEST_F(SafeOutput, TwoWritersOfOneName) {
     EXPECT_TRUE(result == big_ref || result == small_ref) << "size " << result.size();
     const std::string bak = jxt::read_file(d.file("out.ugrid.bak"));
     EXPECT_TRUE(bak == big_ref || bak == small_ref) << "size " << bak.size();
-    EXPECT_EQ(entries(d.path()), before);
+    EXPECT_EQ(jxt::dir_entries(d.path()), before);
   }
 }
 
@@ -202,7 +190,7 @@ TEST_F(SafeOutput, TwoIdenticalRunsKeepTheOriginalAsBackup) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(jxt::read_file(d.file("out.ugrid")), big_ref);
   EXPECT_EQ(jxt::read_file(d.file("out.ugrid.bak")), small_ref);
-  EXPECT_EQ(entries(d.path()), before);
+  EXPECT_EQ(jxt::dir_entries(d.path()), before);
 }
 
 // A file size limit stands in for a full disk under the temporary file.
@@ -217,7 +205,7 @@ TEST_F(SafeOutput, FullDiskUnderTheTemporaryFile) {
             "*** out.ugrid: File too large ***\n");
   EXPECT_EQ(jxt::read_file(d.file("out.ugrid")), small_ref);
   EXPECT_EQ(jxt::read_file(d.file("out.ugrid.bak")), "previous backup\n");
-  EXPECT_EQ(entries(d.path()), before);
+  EXPECT_EQ(jxt::dir_entries(d.path()), before);
 }
 
 // A device named as output is written directly, without a backup.
@@ -230,7 +218,7 @@ TEST_F(SafeOutput, FullDeviceWrittenDirectly) {
             "*** full.ugrid: No space left on device ***\n");
   before.push_back("full.ugrid");
   std::sort(before.begin(), before.end());
-  EXPECT_EQ(entries(d.path()), before);
+  EXPECT_EQ(jxt::dir_entries(d.path()), before);
 }
 
 TEST(SafeOutputNames, LongNameOverwrittenTwiceWithBackup) {
@@ -245,7 +233,7 @@ TEST(SafeOutputNames, LongNameOverwrittenTwiceWithBackup) {
   const std::string text = jxt::read_file(d.file(name));
   EXPECT_FALSE(text.empty());
   EXPECT_EQ(jxt::read_file(d.file(name + ".bak")), text);
-  EXPECT_EQ(entries(d.path()), std::vector<std::string>({"a.ugrid", name, name + ".bak"}));
+  EXPECT_EQ(jxt::dir_entries(d.path()), std::vector<std::string>({"a.ugrid", name, name + ".bak"}));
 }
 
 TEST(SafeOutputNames, UnwritableDirectorySaysWhy) {

@@ -120,17 +120,10 @@ TEST(Message, DateTimeTexts) {
       << time_text;
 }
 
-std::vector<std::string> dir_entries(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 TEST(Backup, MissingFileMakesNoBackup) {
   jxt::TempDir t;
   EXPECT_EQ(jx_backup_file(t.file("none.ugrid").c_str()), -1);
-  EXPECT_TRUE(dir_entries(t.path()).empty());
+  EXPECT_TRUE(jxt::dir_entries(t.path()).empty());
 }
 
 TEST(Backup, CopiesAndReplacesEarlierBackup) {
@@ -143,7 +136,7 @@ TEST(Backup, CopiesAndReplacesEarlierBackup) {
   EXPECT_EQ(jx_backup_file(f.c_str()), 0);
   EXPECT_EQ(jxt::read_file(f + ".bak"), bytes);
   EXPECT_EQ(jxt::read_file(f), bytes);
-  EXPECT_EQ(dir_entries(t.path()), (std::vector<std::string>{"case.b8.ugrid", "case.b8.ugrid.bak"}));
+  EXPECT_EQ(jxt::dir_entries(t.path()), (std::vector<std::string>{"case.b8.ugrid", "case.b8.ugrid.bak"}));
 }
 
 TEST(Backup, FailedCopyKeepsOldBackup) {
@@ -156,7 +149,7 @@ TEST(Backup, FailedCopyKeepsOldBackup) {
   jxt::write_file(f + ".bak/kept", "good old copy");
   EXPECT_EQ(jx_backup_file(f.c_str()), -2);
   EXPECT_EQ(jxt::read_file(f + ".bak/kept"), "good old copy");
-  EXPECT_EQ(dir_entries(t.path()), (std::vector<std::string>{"out.ugrid", "out.ugrid.bak"}));
+  EXPECT_EQ(jxt::dir_entries(t.path()), (std::vector<std::string>{"out.ugrid", "out.ugrid.bak"}));
 }
 
 TEST(Backup, OnlyRegularFilesAreCopied) {
@@ -166,7 +159,7 @@ TEST(Backup, OnlyRegularFilesAreCopied) {
   ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
   EXPECT_EQ(jx_backup_file(d.c_str()), -1);
   EXPECT_EQ(jx_backup_file("/dev/zero"), -1);
-  EXPECT_EQ(dir_entries(t.path()), (std::vector<std::string>{"dir.ugrid"}));
+  EXPECT_EQ(jxt::dir_entries(t.path()), (std::vector<std::string>{"dir.ugrid"}));
 }
 
 }  // namespace

@@ -27,19 +27,6 @@ namespace {
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
-// Every entry of a directory (with hidden ones), sorted.
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t mode_of(const std::string& path) {
   struct stat st{};
@@ -82,7 +69,7 @@ TEST_P(OutputWay, NewFileGetsUmaskModeAndNoBackup) {
   ::umask(mask);
   EXPECT_EQ(jxt::read_file(out), "new");
   EXPECT_EQ(mode_of(out), 0640u);
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>({"new.ugrid"}));
+  EXPECT_EQ(jxt::dir_entries(dir.path()), std::vector<std::string>({"new.ugrid"}));
 }
 
 TEST_P(OutputWay, ReplacedFileKeepsModeAndBecomesBackup) {
@@ -94,7 +81,7 @@ TEST_P(OutputWay, ReplacedFileKeepsModeAndBecomesBackup) {
   EXPECT_EQ(jxt::read_file(out), "new");
   EXPECT_EQ(jxt::read_file(out + ".bak"), "old");
   EXPECT_EQ(mode_of(out), 0604u);
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>({"old.ugrid", "old.ugrid.bak"}));
+  EXPECT_EQ(jxt::dir_entries(dir.path()), std::vector<std::string>({"old.ugrid", "old.ugrid.bak"}));
 }
 
 TEST_P(OutputWay, WithoutBackupTheOldBackupStays) {
@@ -118,7 +105,7 @@ TEST_P(OutputWay, AbortLeavesOldFileAndBackupAndNoLeftover) {
   jx_output_abort(o);
   EXPECT_EQ(jxt::read_file(out), "old");
   EXPECT_EQ(jxt::read_file(out + ".bak"), "older");
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>({"a.ugrid", "a.ugrid.bak"}));
+  EXPECT_EQ(jxt::dir_entries(dir.path()), std::vector<std::string>({"a.ugrid", "a.ugrid.bak"}));
 }
 
 // Two outputs of one name begun before either is put in place: whichever
@@ -165,7 +152,7 @@ TEST_P(OutputOverlap, BackupHoldsTheFileThatWasThereBefore) {
   }
   EXPECT_EQ(jxt::read_file(out), c.result);
   EXPECT_EQ(jxt::read_file(out + ".bak"), c.backup);
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>({"g.ugrid", "g.ugrid.bak"}));
+  EXPECT_EQ(jxt::dir_entries(dir.path()), std::vector<std::string>({"g.ugrid", "g.ugrid.bak"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputOverlap, testing::ValuesIn(kOverlapCases),
@@ -181,7 +168,7 @@ TEST_P(OutputWay, LongNameIsOverwrittenTwiceWithBackup) {
   for (const char* text : {"one", "two", "three"}) EXPECT_EQ(write_output(out, text, 1), 0);
   EXPECT_EQ(jxt::read_file(out), "three");
   EXPECT_EQ(jxt::read_file(out + ".bak"), "two");
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>({base, base + ".bak"}));
+  EXPECT_EQ(jxt::dir_entries(dir.path()), std::vector<std::string>({base, base + ".bak"}));
 }
 
 TEST_P(OutputWay, BackupNameTooLongFailsBeforeReplacing) {
@@ -194,7 +181,7 @@ TEST_P(OutputWay, BackupNameTooLongFailsBeforeReplacing) {
   jx_output_say_why();
   EXPECT_EQ(GetCapturedStderr(), "*** " + out + ".bak: File name too long ***\n");
   EXPECT_EQ(jxt::read_file(out), "old");
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>({base}));
+  EXPECT_EQ(jxt::dir_entries(dir.path()), std::vector<std::string>({base}));
   // Without a backup the name is replaced.
   EXPECT_EQ(write_output(out, "new", 0), 0);
   EXPECT_EQ(jxt::read_file(out), "new");
@@ -218,7 +205,7 @@ TEST_P(OutputWay, DanglingSymlinkCreatesItsTarget) {
   EXPECT_EQ(write_output(link, "new", 1), 0);
   EXPECT_TRUE(is_symlink(link));
   EXPECT_EQ(jxt::read_file(dir.file("sub/made.ugrid")), "new");
-  EXPECT_EQ(entries(dir.file("sub")), std::vector<std::string>({"made.ugrid"}));
+  EXPECT_EQ(jxt::dir_entries(dir.file("sub")), std::vector<std::string>({"made.ugrid"}));
 }
 
 TEST_P(OutputWay, BackupReplacesASymlinkPlantedUnderItsName) {
@@ -256,7 +243,7 @@ TEST_P(OutputWay, SignalDuringWriteLeavesNothing) {
       EXPECT_EQ(WTERMSIG(status), sig);
     }
     EXPECT_EQ(jxt::read_file(out), "old");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>({"a.ugrid"})) << sig;
+    EXPECT_EQ(jxt::dir_entries(dir.path()), std::vector<std::string>({"a.ugrid"})) << sig;
   }
 }
 
@@ -280,7 +267,7 @@ TEST(Output, NamedFormWritesByPathAndKeepsSuffix) {
   EXPECT_EQ(jxt::read_file(out), "new");
   EXPECT_EQ(jxt::read_file(out + ".bak"), "old");
   EXPECT_EQ(mode_of(out), 0444u);
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>({"case.meshb", "case.meshb.bak"}));
+  EXPECT_EQ(jxt::dir_entries(dir.path()), std::vector<std::string>({"case.meshb", "case.meshb.bak"}));
 }
 
 TEST(Output, NamedFormAbortRemovesWhatTheLibraryWrote) {
@@ -290,7 +277,7 @@ TEST(Output, NamedFormAbortRemovesWhatTheLibraryWrote) {
   ASSERT_EQ(jx_output_begin(out.c_str(), 1, &o), 0);
   jxt::write_file(jx_output_path(o), "partial");
   jx_output_abort(o);
-  EXPECT_TRUE(entries(dir.path()).empty());
+  EXPECT_TRUE(jxt::dir_entries(dir.path()).empty());
 }
 
 TEST(Output, WrapperIsClosedBeforeTheFile) {
@@ -324,7 +311,7 @@ TEST(Output, DeviceIsWrittenDirectly) {
   std::fputs("gone", jx_output_stream(o));
   EXPECT_EQ(jx_output_commit(o, 1), 0);
   EXPECT_TRUE(is_symlink(null_link));
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>({"null.ugrid"}));
+  EXPECT_EQ(jxt::dir_entries(dir.path()), std::vector<std::string>({"null.ugrid"}));
 }
 
 TEST(Output, FullDeviceFailsAtCommitWithItsReason) {
@@ -362,7 +349,7 @@ TEST_P(OutputBeginFailure, NothingIsMadeAndTheReasonIsKept) {
   CaptureStderr();
   jx_output_say_why();
   EXPECT_EQ(GetCapturedStderr(), "*** " + name + ": " + GetParam().reason + " ***\n");
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>({"d.ugrid", "plain"}));
+  EXPECT_EQ(jxt::dir_entries(dir.path()), std::vector<std::string>({"d.ugrid", "plain"}));
 }
 
 const BeginFailure kBeginFailures[] = {

@@ -39,6 +39,9 @@ RunResult run_jx(const std::vector<std::string>& args, const std::string& cwd = 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// Every entry of a directory (hidden ones too), sorted; empty when there is
+// no such directory.
+std::vector<std::string> dir_entries(const std::string& dir);
 
 // Splits text into lines (without their line ends).
 std::vector<std::string> lines(const std::string& text);
