@@ -30,6 +30,9 @@ class JxTextReader {
   // consumed).
   int next_int(int& value);
   int next_double(double& value);
+  // next_int for decimal integers only: a sign and decimal digits, leading
+  // zeros included ("010" is 10); hexadecimal and octal forms are malformed.
+  int next_decimal(int& value);
   // Next token, valid until the next call.  Tokens longer than 4096
   // characters are returned cut to 4096; the rest is consumed.
   bool read_word(std::string_view& word);
@@ -51,6 +54,7 @@ class JxTextReader {
   // in-place fast paths; false at the end of the file.
   bool skip_space();
   bool ends_token(const char* p) const;
+  int next_integer(int& value, bool decimal);
   FILE* file_;
   char* buf_;
   size_t cap_;

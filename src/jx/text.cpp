@@ -221,7 +221,11 @@ inline uint64_t digits_value(uint64_t chunk, int n) {
 
 }  // namespace
 
-int JxTextReader::next_int(int& value) {
+int JxTextReader::next_int(int& value) { return next_integer(value, false); }
+
+int JxTextReader::next_decimal(int& value) { return next_integer(value, true); }
+
+int JxTextReader::next_integer(int& value, bool decimal) {
   if (!buf_) return 0;
   // Whitespace; the zero byte after the data stops the scan.
   const char* p = buf_ + pos_;
@@ -234,10 +238,11 @@ int JxTextReader::next_int(int& value) {
     return 0;
   }
   // Fast path: a plain decimal number of at most 10 digits, not starting
-  // with 0 (a leading 0 means octal or hexadecimal).
+  // with 0 unless only decimals are read (else a leading 0 means octal or
+  // hexadecimal).
   bool neg = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  if (*p >= '1' && *p <= '9') {
+  if (*p >= (decimal ? '0' : '1') && *p <= '9') {
     uint64_t chunk;
     std::memcpy(&chunk, p, 8);
     int n = leading_digits(chunk);
@@ -257,7 +262,19 @@ int JxTextReader::next_int(int& value) {
   }
   std::string_view t;
   if (!next_token(t)) return 0;
-  return jx_parse_int(t, value) ? 1 : -1;
+  if (!decimal) return jx_parse_int(t, value) ? 1 : -1;
+  // A sign and decimal digits only.
+  const char* first = t.data();
+  const char* last = first + t.size();
+  neg = first < last && *first == '-';
+  if (first < last && (*first == '-' || *first == '+')) ++first;
+  uint64_t v = 0;
+  auto r = std::from_chars(first, last, v, 10);
+  if (first == last || r.ec != std::errc() || r.ptr != last ||
+      v > static_cast<uint64_t>(INT32_MAX) + (neg ? 1 : 0))
+    return -1;
+  value = neg ? static_cast<int>(-static_cast<int64_t>(v)) : static_cast<int>(v);
+  return 1;
 }
 
 int JxTextReader::next_double(double& value) {

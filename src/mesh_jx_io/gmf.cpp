@@ -237,14 +237,6 @@ class TextIn {
   }
   // File offset of the next unread byte.
   int64_t offset() const { return base_ + static_cast<int64_t>(pos_); }
-  bool seek(int64_t off) {
-    if (fseeko(fp_, off, SEEK_SET) != 0) return false;
-    base_ = off;
-    pos_ = end_ = 0;
-    eof_ = false;
-    before_ = ' ';
-    return true;
-  }
 
  private:
   static constexpr size_t kCap = size_t{1} << 20;
@@ -298,8 +290,10 @@ struct GmfFile {
   int R = 8, I = 4, P = 4;  // real, integer and position sizes
   int64_t file_size = 0;
   Entry kw[kMaxCode + 1];
-  // Reading.
+  // Reading: the keyword scan of a text file, then its data through the
+  // shared number scanner from the keyword gone to.
   TextIn text;
+  JxTextReader* data = nullptr;
   int cur_code = 0;
   int64_t remaining = 0;
   std::vector<unsigned char> raw;  // binary line chunk
@@ -762,6 +756,7 @@ int gmf_close(GmfFile* f) {
     if (f->werr && r == GMF_OK) r = GMF_ERR_WRITE;
     std::free(f->wbuf);
   } else if (f->fp != nullptr) {
+    delete f->data;
     std::fclose(f->fp);
   }
   delete f;
@@ -797,8 +792,11 @@ int gmf_goto(GmfFile* f, int code) {
   if (e.count < 0) return GMF_ERR_READ;
   f->cur_code = code;
   f->remaining = e.count;
-  if (f->binary) return fseeko(f->fp, e.data_off, SEEK_SET) == 0 ? GMF_OK : GMF_ERR_READ;
-  return f->text.seek(e.data_off) ? GMF_OK : GMF_ERR_READ;
+  if (fseeko(f->fp, e.data_off, SEEK_SET) != 0) return GMF_ERR_READ;
+  if (f->binary) return GMF_OK;
+  delete f->data;
+  f->data = new (std::nothrow) JxTextReader(f->fp);
+  return f->data != nullptr ? GMF_OK : GMF_ERR_MEMORY;
 }
 
 int gmf_get_block(GmfFile* f, int code, int64_t count, double* reals, int* ints) {
@@ -810,16 +808,16 @@ int gmf_get_block(GmfFile* f, int code, int64_t count, double* reals, int* ints)
   f->remaining -= count;
 
   if (!f->binary) {
-    std::string_view t;
+    // Any token that is not a whole number of its kind (a keyword or a
+    // comment inside the block, a cut file) ends the read.
+    JxTextReader& in = *f->data;
+    double* r = reals;
+    int* n = ints;
     for (int64_t l = 0; l < count; ++l) {
-      for (int i = 0; i < nr; ++i) {
-        if (f->text.next(t) != 1 || !jx_parse_double(t, reals[l * nr + i])) return GMF_ERR_READ;
-      }
-      for (int i = 0; i < ni; ++i) {
-        int64_t v = 0;
-        if (f->text.next_int(v) != 1 || v < INT32_MIN || v > INT32_MAX) return GMF_ERR_READ;
-        ints[l * ni + i] = static_cast<int>(v);
-      }
+      for (int i = 0; i < nr; ++i)
+        if (in.next_double(*r++) != 1) return GMF_ERR_READ;
+      for (int i = 0; i < ni; ++i)
+        if (in.next_decimal(*n++) != 1) return GMF_ERR_READ;
     }
     return GMF_OK;
   }
@@ -953,7 +951,7 @@ int gmf_set_block(GmfFile* f, int code, int64_t count, const double* reals, cons
   // Lines of 4-byte integers only, binary: the block as it is.
   if (f->binary && nr == 0 && f->I == 4) {
     const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(ni) * 4;
-    if (bytes >= kWriteCap) {
+    if (bytes >= kWriteCap / 4) {
       // A large block goes to the file as it is, past the buffer.
       flush_out(f);
       if (std::fwrite(ints, 1, bytes, f->fp) != bytes) f->werr = true;

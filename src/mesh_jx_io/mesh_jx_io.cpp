@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@
 namespace {
 
 // Lines moved per block between the file and the arrays.
-constexpr int64_t kChunkLines = 65536;
+constexpr int64_t kChunkLines = 16384;
 
 // Pyramid node order: file position i holds system node kPyramid[i], both
 // ways (the map is its own inverse).
@@ -125,16 +126,27 @@ int close_write(Output& o, bool ok, bool sol) {
 
 // ---- element blocks -------------------------------------------------------
 
-// Chunk buffers of one transfer, sized for the longest line.
+// Work buffers of one read or write, shared by its transfers: grown to the
+// largest chunk asked for and never cleared (every transfer fills what it
+// uses), so that a grid of many keywords pays for them once.
 struct Chunk {
-  std::vector<double> reals;
-  std::vector<int> ints;
+  std::unique_ptr<double[]> reals_;
+  std::unique_ptr<int[]> ints_;
+  size_t nreals = 0, nints = 0;
+  double* reals() { return reals_.get(); }
+  int* ints() { return ints_.get(); }
   bool init(int64_t lines, int reals_per_line, int ints_per_line) {
-    try {
-      reals.resize(static_cast<size_t>(lines * reals_per_line));
-      ints.resize(static_cast<size_t>(lines * ints_per_line));
-    } catch (const std::bad_alloc&) {
-      return false;
+    const size_t r = static_cast<size_t>(lines * reals_per_line);
+    const size_t i = static_cast<size_t>(lines * ints_per_line);
+    if (r > nreals) {
+      reals_.reset(new (std::nothrow) double[r]);
+      nreals = reals_ ? r : 0;
+      if (!reals_) return false;
+    }
+    if (i > nints) {
+      ints_.reset(new (std::nothrow) int[i]);
+      nints = ints_ ? i : 0;
+      if (!ints_) return false;
     }
     return true;
   }
@@ -144,16 +156,15 @@ struct Chunk {
 // (pyramids through kPyramid) and their references into refs[1..count]
 // when refs is given.
 template <size_t K>
-bool read_elements(GmfFile* f, int code, int64_t count, std::array<int, K>* conn, int* refs,
+bool read_elements(Chunk& c, GmfFile* f, int code, int64_t count, std::array<int, K>* conn, int* refs,
                    bool pyramid) {
   if (count <= 0) return true;
   if (gmf_stat(f, code) < count || gmf_goto(f, code) != GMF_OK) return false;
-  Chunk c;
   if (!c.init(std::min(count, kChunkLines), 0, K + 1)) return false;
   for (int64_t first = 0; first < count; first += kChunkLines) {
     const int64_t n = std::min(kChunkLines, count - first);
-    if (gmf_get_block(f, code, n, nullptr, c.ints.data()) != GMF_OK) return false;
-    const int* p = c.ints.data();
+    if (gmf_get_block(f, code, n, nullptr, c.ints()) != GMF_OK) return false;
+    const int* p = c.ints();
     for (int64_t l = 1; l <= n; ++l, p += K + 1) {
       std::array<int, K>& e = conn[first + l];
       if constexpr (K == 5) {
@@ -173,16 +184,15 @@ bool read_elements(GmfFile* f, int code, int64_t count, std::array<int, K>* conn
 
 // The highest node number of the lines of an element keyword of K nodes.
 template <size_t K>
-bool highest_node(GmfFile* f, int code, int* highest) {
+bool highest_node(Chunk& c, GmfFile* f, int code, int* highest) {
   const int64_t count = gmf_stat(f, code);
   if (count <= 0) return true;
   if (gmf_goto(f, code) != GMF_OK) return false;
-  Chunk c;
   if (!c.init(std::min(count, kChunkLines), 0, K + 1)) return false;
   for (int64_t first = 0; first < count; first += kChunkLines) {
     const int64_t n = std::min(kChunkLines, count - first);
-    if (gmf_get_block(f, code, n, nullptr, c.ints.data()) != GMF_OK) return false;
-    const int* p = c.ints.data();
+    if (gmf_get_block(f, code, n, nullptr, c.ints()) != GMF_OK) return false;
+    const int* p = c.ints();
     for (int64_t l = 0; l < n; ++l, p += K + 1)
       for (size_t i = 0; i < K; ++i)
         if (p[i] > *highest) *highest = p[i];
@@ -193,17 +203,16 @@ bool highest_node(GmfFile* f, int code, int* highest) {
 // Edges whose nodes are all at most limit: counted (conn null) or stored
 // into conn[1..] and refs[1..] up to want of them.  *kept receives their
 // number.
-bool edges_within(GmfFile* f, int limit, Int2* conn, int* refs, int64_t want, int64_t* kept) {
+bool edges_within(Chunk& c, GmfFile* f, int limit, Int2* conn, int* refs, int64_t want, int64_t* kept) {
   *kept = 0;
   const int64_t count = gmf_stat(f, GMF_EDGES);
   if (count <= 0) return true;
   if (gmf_goto(f, GMF_EDGES) != GMF_OK) return false;
-  Chunk c;
   if (!c.init(std::min(count, kChunkLines), 0, 3)) return false;
   for (int64_t first = 0; first < count; first += kChunkLines) {
     const int64_t n = std::min(kChunkLines, count - first);
-    if (gmf_get_block(f, GMF_EDGES, n, nullptr, c.ints.data()) != GMF_OK) return false;
-    const int* p = c.ints.data();
+    if (gmf_get_block(f, GMF_EDGES, n, nullptr, c.ints()) != GMF_OK) return false;
+    const int* p = c.ints();
     for (int64_t l = 0; l < n; ++l, p += 3) {
       if (p[0] > limit || p[1] > limit) continue;
       ++*kept;
@@ -218,15 +227,14 @@ bool edges_within(GmfFile* f, int limit, Int2* conn, int* refs, int64_t want, in
 
 // Reads the first count vertices: d coordinates each into coords (d doubles
 // per node from coords[d] on, node 1 first).
-bool read_vertices(GmfFile* f, int d, int64_t count, double* coords) {
+bool read_vertices(Chunk& c, GmfFile* f, int d, int64_t count, double* coords) {
   if (count <= 0) return true;
   if (gmf_stat(f, GMF_VERTICES) < count || gmf_goto(f, GMF_VERTICES) != GMF_OK) return false;
-  Chunk c;
   if (!c.init(std::min(count, kChunkLines), d, 1)) return false;
   for (int64_t first = 0; first < count; first += kChunkLines) {
     const int64_t n = std::min(kChunkLines, count - first);
-    if (gmf_get_block(f, GMF_VERTICES, n, c.reals.data(), c.ints.data()) != GMF_OK) return false;
-    std::memcpy(coords + (first + 1) * d, c.reals.data(), static_cast<size_t>(n * d) * sizeof(double));
+    if (gmf_get_block(f, GMF_VERTICES, n, c.reals(), c.ints()) != GMF_OK) return false;
+    std::memcpy(coords + (first + 1) * d, c.reals(), static_cast<size_t>(n * d) * sizeof(double));
   }
   return true;
 }
@@ -234,17 +242,16 @@ bool read_vertices(GmfFile* f, int d, int64_t count, double* coords) {
 // Writes count element lines of K nodes, one line at a time (pyramids
 // through kPyramid); the reference is refs[i] or dflt.
 template <size_t K>
-bool write_elements(GmfFile* f, int code, int64_t count, const std::array<int, K>* conn,
+bool write_elements(Chunk& c, GmfFile* f, int code, int64_t count, const std::array<int, K>* conn,
                     const int* refs, int dflt, bool pyramid) {
   if (count <= 0) return true;
   if (gmf_set_kwd(f, code, count) != GMF_OK) return false;
   if (gmf_is_binary(f)) {
     // The same bytes as line by line, moved in blocks.
-    Chunk c;
     if (!c.init(std::min(count, kChunkLines), 0, K + 1)) return false;
     for (int64_t first = 0; first < count; first += kChunkLines) {
       const int64_t n = std::min(kChunkLines, count - first);
-      int* p = c.ints.data();
+      int* p = c.ints();
       for (int64_t l = 1; l <= n; ++l, p += K + 1) {
         const std::array<int, K>& e = conn[first + l];
         if (pyramid) {
@@ -254,7 +261,7 @@ bool write_elements(GmfFile* f, int code, int64_t count, const std::array<int, K
         }
         p[K] = refs ? refs[first + l] : dflt;
       }
-      if (gmf_set_block(f, code, n, nullptr, c.ints.data()) != GMF_OK) return false;
+      if (gmf_set_block(f, code, n, nullptr, c.ints()) != GMF_OK) return false;
     }
     return true;
   }
@@ -278,20 +285,19 @@ bool write_elements(GmfFile* f, int code, int64_t count, const std::array<int, K
 
 // Writes count element lines of K nodes as blocks, every reference ref.
 template <size_t K>
-bool write_element_block(GmfFile* f, int code, int64_t count, const std::array<int, K>* conn,
+bool write_element_block(Chunk& c, GmfFile* f, int code, int64_t count, const std::array<int, K>* conn,
                          const int* refs, int ref) {
   if (count <= 0) return true;
   if (gmf_set_kwd(f, code, count) != GMF_OK) return false;
-  Chunk c;
   if (!c.init(std::min(count, kChunkLines), 0, K + 1)) return false;
   for (int64_t first = 0; first < count; first += kChunkLines) {
     const int64_t n = std::min(kChunkLines, count - first);
-    int* p = c.ints.data();
+    int* p = c.ints();
     for (int64_t l = 1; l <= n; ++l, p += K + 1) {
       std::memcpy(p, conn[first + l].data(), K * sizeof(int));
       p[K] = refs ? refs[first + l] : ref;
     }
-    if (gmf_set_block(f, code, n, nullptr, c.ints.data()) != GMF_OK) return false;
+    if (gmf_set_block(f, code, n, nullptr, c.ints()) != GMF_OK) return false;
   }
   return true;
 }
@@ -338,6 +344,7 @@ int mesh_jx_io_read_grid(const char* file_name, int pass, int* bnd_node_value, G
     return fail("*** ERROR : MESH grid file dimension is not set for 3D ***");
   }
   bool ok = true;
+  Chunk c;
   if (pass == 1) {
     g.Number_of_Nodes = static_cast<int>(gmf_stat(f, GMF_VERTICES));
     g.Number_of_Surf_Edges = static_cast<int>(gmf_stat(f, GMF_EDGES));
@@ -351,10 +358,10 @@ int mesh_jx_io_read_grid(const char* file_name, int pass, int* bnd_node_value, G
       // Boundary only: the nodes up to the highest face node, the edges
       // among them, no cells.
       int highest = 0;
-      ok = highest_node<3>(f, GMF_TRIANGLES, &highest) &&
-           highest_node<4>(f, GMF_QUADRILATERALS, &highest);
+      ok = highest_node<3>(c, f, GMF_TRIANGLES, &highest) &&
+           highest_node<4>(c, f, GMF_QUADRILATERALS, &highest);
       int64_t kept = 0;
-      if (ok) ok = edges_within(f, highest, nullptr, nullptr, 0, &kept);
+      if (ok) ok = edges_within(c, f, highest, nullptr, nullptr, 0, &kept);
       *bnd_node_value = highest;
       g.Number_of_Nodes = highest;
       g.Number_of_Surf_Edges = static_cast<int>(kept);
@@ -367,19 +374,19 @@ int mesh_jx_io_read_grid(const char* file_name, int pass, int* bnd_node_value, G
     int* surf_id = g.Surf_ID.present() ? g.Surf_ID.data() : nullptr;
     int* vol_id = g.Vol_ID.present() ? g.Vol_ID.data() : nullptr;
     int* edge_id = g.Surf_Edge_ID.present() ? g.Surf_Edge_ID.data() : nullptr;
-    ok = read_vertices(f, 3, g.Number_of_Nodes,
+    ok = read_vertices(c, f, 3, g.Number_of_Nodes,
                        g.Coordinates.present() ? g.Coordinates[0].data() : nullptr);
     if (ok && *bnd_node_value > 0) {
       int64_t kept = 0;
-      ok = edges_within(f, *bnd_node_value, g.Surf_Edge_Connectivity.data(), edge_id,
+      ok = edges_within(c, f, *bnd_node_value, g.Surf_Edge_Connectivity.data(), edge_id,
                         g.Number_of_Surf_Edges, &kept);
     } else if (ok) {
-      ok = read_elements<2>(f, GMF_EDGES, g.Number_of_Surf_Edges, g.Surf_Edge_Connectivity.data(),
+      ok = read_elements<2>(c, f, GMF_EDGES, g.Number_of_Surf_Edges, g.Surf_Edge_Connectivity.data(),
                             edge_id, false);
     }
     ok = ok &&
-         read_elements<3>(f, GMF_TRIANGLES, trias, g.Surf_Tria_Connectivity.data(), surf_id, false) &&
-         read_elements<4>(f, GMF_QUADRILATERALS, g.Number_of_Surf_Quads,
+         read_elements<3>(c, f, GMF_TRIANGLES, trias, g.Surf_Tria_Connectivity.data(), surf_id, false) &&
+         read_elements<4>(c, f, GMF_QUADRILATERALS, g.Number_of_Surf_Quads,
                           g.Surf_Quad_Connectivity.data(), surf_id ? surf_id + trias : nullptr, false);
     int64_t at = 0;
     auto refs = [&](int64_t n) {
@@ -388,13 +395,13 @@ int mesh_jx_io_read_grid(const char* file_name, int pass, int* bnd_node_value, G
       return r;
     };
     ok = ok &&
-         read_elements<4>(f, GMF_TETRAHEDRA, g.Number_of_Vol_Tets, g.Vol_Tet_Connectivity.data(),
+         read_elements<4>(c, f, GMF_TETRAHEDRA, g.Number_of_Vol_Tets, g.Vol_Tet_Connectivity.data(),
                           refs(g.Number_of_Vol_Tets), false) &&
-         read_elements<5>(f, GMF_PYRAMIDS, g.Number_of_Vol_Pents_5, g.Vol_Pent_5_Connectivity.data(),
+         read_elements<5>(c, f, GMF_PYRAMIDS, g.Number_of_Vol_Pents_5, g.Vol_Pent_5_Connectivity.data(),
                           refs(g.Number_of_Vol_Pents_5), true) &&
-         read_elements<6>(f, GMF_PRISMS, g.Number_of_Vol_Pents_6, g.Vol_Pent_6_Connectivity.data(),
+         read_elements<6>(c, f, GMF_PRISMS, g.Number_of_Vol_Pents_6, g.Vol_Pent_6_Connectivity.data(),
                           refs(g.Number_of_Vol_Pents_6), false) &&
-         read_elements<8>(f, GMF_HEXAHEDRA, g.Number_of_Vol_Hexs, g.Vol_Hex_Connectivity.data(),
+         read_elements<8>(c, f, GMF_HEXAHEDRA, g.Number_of_Vol_Hexs, g.Vol_Hex_Connectivity.data(),
                           refs(g.Number_of_Vol_Hexs), false);
   }
   gmf_close(f);
@@ -408,13 +415,14 @@ int mesh_jx_io_write_grid(const char* file_name, const GridArrays& g) {
   GmfFile* f = o.f;
   bool ok = gmf_set_kwd(f, GMF_VERTICES, g.Number_of_Nodes) == GMF_OK;
   const int zero = 0;
+  Chunk c;
   if (ok && gmf_is_binary(f) && g.Number_of_Nodes > 0) {
     // The coordinates are packed already: blocks with references 0.
-    Chunk c;
     ok = c.init(std::min<int64_t>(g.Number_of_Nodes, kChunkLines), 0, 1);
+    if (ok) std::fill(c.ints(), c.ints() + std::min<int64_t>(g.Number_of_Nodes, kChunkLines), 0);
     for (int64_t first = 0; ok && first < g.Number_of_Nodes; first += kChunkLines) {
       const int64_t n = std::min<int64_t>(kChunkLines, g.Number_of_Nodes - first);
-      ok = gmf_set_block(f, GMF_VERTICES, n, g.Coordinates[first + 1].data(), c.ints.data()) ==
+      ok = gmf_set_block(f, GMF_VERTICES, n, g.Coordinates[first + 1].data(), c.ints()) ==
            GMF_OK;
     }
   }
@@ -430,19 +438,19 @@ int mesh_jx_io_write_grid(const char* file_name, const GridArrays& g) {
     return r;
   };
   ok = ok &&
-       write_elements<2>(f, GMF_EDGES, g.Number_of_Surf_Edges, g.Surf_Edge_Connectivity.data(),
+       write_elements<2>(c, f, GMF_EDGES, g.Number_of_Surf_Edges, g.Surf_Edge_Connectivity.data(),
                          g.Surf_Edge_ID.present() ? g.Surf_Edge_ID.data() : nullptr, 1, false) &&
-       write_elements<3>(f, GMF_TRIANGLES, trias, g.Surf_Tria_Connectivity.data(), surf_id, 1, false) &&
-       write_elements<4>(f, GMF_QUADRILATERALS, g.Number_of_Surf_Quads,
+       write_elements<3>(c, f, GMF_TRIANGLES, trias, g.Surf_Tria_Connectivity.data(), surf_id, 1, false) &&
+       write_elements<4>(c, f, GMF_QUADRILATERALS, g.Number_of_Surf_Quads,
                          g.Surf_Quad_Connectivity.data(), surf_id ? surf_id + trias : nullptr, 1,
                          false) &&
-       write_elements<4>(f, GMF_TETRAHEDRA, g.Number_of_Vol_Tets, g.Vol_Tet_Connectivity.data(),
+       write_elements<4>(c, f, GMF_TETRAHEDRA, g.Number_of_Vol_Tets, g.Vol_Tet_Connectivity.data(),
                          refs(g.Number_of_Vol_Tets), 1, false) &&
-       write_elements<5>(f, GMF_PYRAMIDS, g.Number_of_Vol_Pents_5, g.Vol_Pent_5_Connectivity.data(),
+       write_elements<5>(c, f, GMF_PYRAMIDS, g.Number_of_Vol_Pents_5, g.Vol_Pent_5_Connectivity.data(),
                          refs(g.Number_of_Vol_Pents_5), 2, true) &&
-       write_elements<6>(f, GMF_PRISMS, g.Number_of_Vol_Pents_6, g.Vol_Pent_6_Connectivity.data(),
+       write_elements<6>(c, f, GMF_PRISMS, g.Number_of_Vol_Pents_6, g.Vol_Pent_6_Connectivity.data(),
                          refs(g.Number_of_Vol_Pents_6), 3, false) &&
-       write_elements<8>(f, GMF_HEXAHEDRA, g.Number_of_Vol_Hexs, g.Vol_Hex_Connectivity.data(),
+       write_elements<8>(c, f, GMF_HEXAHEDRA, g.Number_of_Vol_Hexs, g.Vol_Hex_Connectivity.data(),
                          refs(g.Number_of_Vol_Hexs), 4, false);
   return close_write(o, ok, false);
 }
@@ -458,6 +466,7 @@ int mesh_jx_io_read_2d_grid(const char* file_name, int pass, int* bnd_node_value
     return fail("*** ERROR : MESH grid file dimension is not set for 2D ***");
   }
   bool ok = true;
+  Chunk c;
   if (pass == 1) {
     g.Number_of_Nodes = static_cast<int>(gmf_stat(f, GMF_VERTICES));
     g.Number_of_Bnd_Edges = static_cast<int>(gmf_stat(f, GMF_EDGES));
@@ -465,20 +474,20 @@ int mesh_jx_io_read_2d_grid(const char* file_name, int pass, int* bnd_node_value
     g.Number_of_Trias = static_cast<int>(gmf_stat(f, GMF_TRIANGLES));
     if (*bnd_node_value == -1) {
       int highest = 0;
-      ok = highest_node<2>(f, GMF_EDGES, &highest);
+      ok = highest_node<2>(c, f, GMF_EDGES, &highest);
       *bnd_node_value = highest;
       g.Number_of_Nodes = highest;
       g.Number_of_Quads = g.Number_of_Trias = 0;
     }
   } else {
     int* edge_id = g.Bnd_Edge_ID.present() ? g.Bnd_Edge_ID.data() : nullptr;
-    ok = read_vertices(f, 2, g.Number_of_Nodes,
+    ok = read_vertices(c, f, 2, g.Number_of_Nodes,
                        g.Coordinates_2D.present() ? g.Coordinates_2D[0].data() : nullptr) &&
-         read_elements<2>(f, GMF_EDGES, g.Number_of_Bnd_Edges, g.Bnd_Edge_Connectivity.data(),
+         read_elements<2>(c, f, GMF_EDGES, g.Number_of_Bnd_Edges, g.Bnd_Edge_Connectivity.data(),
                           edge_id, false) &&
-         read_elements<3>(f, GMF_TRIANGLES, g.Number_of_Trias, g.Tria_Connectivity.data(), nullptr,
+         read_elements<3>(c, f, GMF_TRIANGLES, g.Number_of_Trias, g.Tria_Connectivity.data(), nullptr,
                           false) &&
-         read_elements<4>(f, GMF_QUADRILATERALS, g.Number_of_Quads, g.Quad_Connectivity.data(),
+         read_elements<4>(c, f, GMF_QUADRILATERALS, g.Number_of_Quads, g.Quad_Connectivity.data(),
                           nullptr, false);
   }
   gmf_close(f);
@@ -492,24 +501,24 @@ int mesh_jx_io_write_2d_grid(const char* file_name, const Grid2DArrays& g) {
   GmfFile* f = o.f;
   bool ok = true;
   const int64_t nodes = g.Number_of_Nodes;
+  Chunk c;
   if (nodes > 0) {
     ok = gmf_set_kwd(f, GMF_VERTICES, nodes) == GMF_OK;
-    Chunk c;
     ok = ok && c.init(std::min(nodes, kChunkLines), 2, 1);
     for (int64_t first = 0; ok && first < nodes; first += kChunkLines) {
       const int64_t n = std::min(kChunkLines, nodes - first);
-      std::memcpy(c.reals.data(), g.Coordinates_2D[first + 1].data(),
+      std::memcpy(c.reals(), g.Coordinates_2D[first + 1].data(),
                   static_cast<size_t>(n) * 2 * sizeof(double));
-      std::fill(c.ints.begin(), c.ints.begin() + n, 1);
-      ok = gmf_set_block(f, GMF_VERTICES, n, c.reals.data(), c.ints.data()) == GMF_OK;
+      std::fill(c.ints(), c.ints() + n, 1);
+      ok = gmf_set_block(f, GMF_VERTICES, n, c.reals(), c.ints()) == GMF_OK;
     }
   }
   ok = ok &&
-       write_element_block<2>(f, GMF_EDGES, g.Number_of_Bnd_Edges, g.Bnd_Edge_Connectivity.data(),
+       write_element_block<2>(c, f, GMF_EDGES, g.Number_of_Bnd_Edges, g.Bnd_Edge_Connectivity.data(),
                               g.Bnd_Edge_ID.present() ? g.Bnd_Edge_ID.data() : nullptr, 1) &&
-       write_element_block<3>(f, GMF_TRIANGLES, g.Number_of_Trias, g.Tria_Connectivity.data(),
+       write_element_block<3>(c, f, GMF_TRIANGLES, g.Number_of_Trias, g.Tria_Connectivity.data(),
                               nullptr, 1) &&
-       write_element_block<4>(f, GMF_QUADRILATERALS, g.Number_of_Quads, g.Quad_Connectivity.data(),
+       write_element_block<4>(c, f, GMF_QUADRILATERALS, g.Number_of_Quads, g.Quad_Connectivity.data(),
                               nullptr, 2);
   return close_write(o, ok, false);
 }
@@ -572,8 +581,8 @@ int mesh_jx_io_read_sol(const char* file_name, int pass, int dimension, FuncData
                        fd.Metric_Values.data(), fd.Matrix_Values.data()};
     for (int64_t first = 0; ok && first < n; first += kChunkLines) {
       const int64_t lines = std::min(kChunkLines, n - first);
-      ok = gmf_get_block(f, GMF_SOL_AT_VERTICES, lines, c.reals.data(), nullptr) == GMF_OK;
-      const double* p = c.reals.data();
+      ok = gmf_get_block(f, GMF_SOL_AT_VERTICES, lines, c.reals(), nullptr) == GMF_OK;
+      const double* p = c.reals();
       for (int64_t l = 0; ok && l < lines; ++l) {
         const int64_t j = first + l + 1;
         int seen[5] = {0, 0, 0, 0, 0};

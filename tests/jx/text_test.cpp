@@ -283,7 +283,11 @@ TEST(Text, ReaderMatchesScanfTokenByToken) {
   }
   const char* seps[] = {" ", "\n", "\t", "\r\n", "  \n\t ", "\f", "\v"};
 
-  for (bool real : {false, true}) {
+  // Integers as "%i" reads them, reals, then integers as "%d" reads them
+  // (decimal only: leading zeros kept, "0x" malformed).
+  for (int mode : {0, 1, 2}) {
+    const bool real = mode == 1;
+    const bool decimal = mode == 2;
     const std::vector<std::string>& tokens = real ? reals : ints;
     jxt::TempDir dir;
     std::string path = dir.file("tokens.txt");
@@ -315,7 +319,7 @@ TEST(Text, ReaderMatchesScanfTokenByToken) {
         if (end == t.c_str() + t.size() && !t.empty() && !overflow) want_status = 1;
       } else {
         errno = 0;
-        want_int = std::strtoll(t.c_str(), &end, 0);
+        want_int = std::strtoll(t.c_str(), &end, decimal ? 10 : 0);
         if (end == t.c_str() + t.size() && !t.empty() && errno == 0 && want_int >= INT32_MIN &&
             want_int <= INT32_MAX)
           want_status = 1;
@@ -328,13 +332,15 @@ TEST(Text, ReaderMatchesScanfTokenByToken) {
           ASSERT_EQ(std::sscanf(t.c_str(), "%lf", &sr), 1) << t;
           ASSERT_TRUE(std::memcmp(&sr, &want_real, 8) == 0 || std::isnan(sr)) << t;
         } else {
-          ASSERT_EQ(std::sscanf(t.c_str(), "%lli", &si), 1) << t;
+          ASSERT_EQ(std::sscanf(t.c_str(), decimal ? "%lld" : "%lli", &si), 1) << t;
           ASSERT_EQ(si, want_int) << t;
         }
       }
       int got_int = 0;
       double got_real = 0;
-      int status = real ? in.next_double(got_real) : in.next_int(got_int);
+      int status = real      ? in.next_double(got_real)
+                   : decimal ? in.next_decimal(got_int)
+                             : in.next_int(got_int);
       if (status == 0) break;
       ASSERT_EQ(status, want_status) << "token " << k << " '" << t << "'";
       if (status == 1 && real) {
