@@ -236,6 +236,37 @@ bool write_int_values(FILE* f, int64_t n, Source&& value) {
   return true;
 }
 
+// Writes count rows of `per` ints stored one after another at rows (a
+// connectivity array from its first item), each row's entries in the given
+// order (0-based positions; null: as stored) and, with lead not null, *lead
+// written in front of every row.  Rows as stored go out in one block; the
+// others are gathered into blocks.
+inline bool write_int_rows(FILE* f, const int* rows, int64_t count, int per, const int* order,
+                           const int* lead) {
+  if (count <= 0 || per <= 0) return true;
+  if (!order && !lead) return write_ints(f, rows, count * per);
+  const int width = per + (lead ? 1 : 0);
+  const int64_t rows_per_block = std::max<int64_t>(1, kBlock / width);
+  std::vector<int> buf(static_cast<size_t>(std::min(count, rows_per_block) * width));
+  for (int64_t done = 0; done < count;) {
+    const int64_t k = std::min(count - done, rows_per_block);
+    int* o = buf.data();
+    const int* r = rows + done * per;
+    for (int64_t i = 0; i < k; ++i, r += per) {
+      if (lead) *o++ = *lead;
+      if (order) {
+        for (int j = 0; j < per; ++j) *o++ = r[order[j]];
+      } else {
+        std::memcpy(o, r, sizeof(int) * static_cast<size_t>(per));
+        o += per;
+      }
+    }
+    if (!write_ints(f, buf.data(), k * width)) return false;
+    done += k;
+  }
+  return true;
+}
+
 // Writes n reals of rs bytes, taking value(index) for index 0..n-1.
 template <class Source>
 bool write_reals(FILE* f, int rs, int64_t n, Source&& value) {

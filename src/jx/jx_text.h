@@ -8,11 +8,14 @@
 // read, never a silently kept garbage value.
 //
 // JxTextWriter buffers output and prints integers as "%i" and reals exactly
-// as "%.15g" does.
+// as "%.15g" does; fixed-column layouts take "%<w>i", "%<w>.<p>e" and
+// "%<w>.<p>g" (widths up to 64, precisions up to 17).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -77,6 +80,9 @@ bool jx_is_data_line(std::string_view line);
 // them is ignored.
 bool jx_parse_numbers(std::string_view line, int count, double* v);
 
+// "00", "01", .. "99": the decimal digit pairs the printers use.
+extern const char jx_digit_pairs[201];
+
 class JxTextWriter {
  public:
   explicit JxTextWriter(FILE* file);
@@ -104,10 +110,52 @@ class JxTextWriter {
       put_g15(v[j]);
     }
   }
-  // Flushes; true when every write so far succeeded.
+  // Printed exactly as printf prints them:
+  void put_int_w(int64_t v, int width) {  // "%<width>i"
+    // Numbers of up to eight digits in fields of up to 16: the digits as
+    // one 8-byte word, leading zeros turned into blanks.
+    if (std::endian::native == std::endian::little && v >= 0 && v < 100000000 && width >= 0 &&
+        width <= 16) {
+      if (cap_ - len_ < 16) flush();
+      if (cap_ == 0) return;
+      const uint32_t hi = static_cast<uint32_t>(v) / 10000, lo = static_cast<uint32_t>(v) % 10000;
+      char d[8];
+      std::memcpy(d, jx_digit_pairs + 2 * (hi / 100), 2);
+      std::memcpy(d + 2, jx_digit_pairs + 2 * (hi % 100), 2);
+      std::memcpy(d + 4, jx_digit_pairs + 2 * (lo / 100), 2);
+      std::memcpy(d + 6, jx_digit_pairs + 2 * (lo % 100), 2);
+      uint64_t w;
+      std::memcpy(&w, d, 8);
+      // Leading zero digits (the last digit always stays).
+      const uint64_t digits = (w - 0x3030303030303030ULL) | (uint64_t{1} << 56);
+      const int zeros = __builtin_ctzll(digits) >> 3;
+      const int nd = 8 - zeros;
+      char* o = buf_ + len_;
+      if (width >= 8) {
+        std::memset(o, ' ', 8);
+        o += width - 8;
+        w -= 0x1010101010101010ULL & ((uint64_t{1} << (8 * zeros)) - 1);
+        std::memcpy(o, &w, 8);
+        len_ += static_cast<size_t>(width);
+      } else {
+        const int k = nd > width ? nd : width;
+        w -= 0x1010101010101010ULL & ((uint64_t{1} << (8 * zeros)) - 1);
+        std::memcpy(o, reinterpret_cast<const char*>(&w) + (8 - k), static_cast<size_t>(k));
+        len_ += static_cast<size_t>(k);
+      }
+      return;
+    }
+    put_int_w_any(v, width);
+  }
+  void put_e(double v, int precision, int width = 0);     // "%<width>.<precision>e"
+  void put_g(double v, int precision, int width = 0);     // "%<width>.<precision>g"
+  // Flushes; true when every write so far succeeded.  Writing may go on
+  // after it.
   bool finish();
 
  private:
+  void put_int_w_any(int64_t v, int width);
+  void put_padded(const char* s, int n, int width);
   void flush();
   void reserve(size_t n) {
     if (cap_ - len_ < n) flush();
@@ -126,3 +174,9 @@ char* jx_format_int(int64_t v, char* out);
 // "%.8e" text of v into out (at least 32 bytes, NUL-terminated); returns
 // the length.  Same bytes as printf.
 int jx_format_e8(double v, char* out);
+
+// "%.<precision>e" (precision 0..17) and "%.<precision>g" (1..17) text of v
+// into out (at least 48 bytes, NUL-terminated); returns the length.  Same
+// bytes as printf.
+int jx_format_e(double v, int precision, char* out);
+int jx_format_g(double v, int precision, char* out);

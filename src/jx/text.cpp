@@ -497,6 +497,81 @@ int g15_exact(bool negative, uint64_t m, int e, char* out) {
   return static_cast<int>(o - out);
 }
 
+// 10^k as 64-bit integers, k = 0..18.
+constexpr uint64_t kPow10u[19] = {1ULL,
+                                  10ULL,
+                                  100ULL,
+                                  1000ULL,
+                                  10000ULL,
+                                  100000ULL,
+                                  1000000ULL,
+                                  10000000ULL,
+                                  100000000ULL,
+                                  1000000000ULL,
+                                  10000000000ULL,
+                                  100000000000ULL,
+                                  1000000000000ULL,
+                                  10000000000000ULL,
+                                  100000000000000ULL,
+                                  1000000000000000ULL,
+                                  10000000000000000ULL,
+                                  100000000000000000ULL,
+                                  1000000000000000000ULL};
+
+// The p (1..18) significant digits of m * 2^e (a normal double, m with its
+// leading bit) rounded exactly, halves to even as printf does: q in
+// [10^(p-1), 10^p) and e10, the decimal exponent of the first digit.  False
+// when the numbers do not fit the exact path (the caller then takes the
+// library's).
+bool significant_digits(uint64_t m, int e, int p, uint64_t* q, int* e10) {
+  const uint64_t low = kPow10u[p - 1];
+  const uint64_t high = kPow10u[p];
+  int x = static_cast<int>(std::floor((e + 52) * 0.30102999566398120));
+  uint64_t r = 0;
+  int cmp = 0;
+  for (int tries = 0;; ++tries) {
+    if (tries == 3 || !scale_exact(m, e, p - 1 - x, &r, &cmp)) return false;
+    if (r >= high) ++x;
+    else if (r < low) --x;
+    else break;
+  }
+  if (cmp > 0 || (cmp == 0 && (r & 1))) ++r;
+  if (r == high) {
+    r = low;
+    ++x;
+  }
+  *q = r;
+  *e10 = x;
+  return true;
+}
+
+// "e-05", "e+123": the exponent part of the e style, at least two digits.
+char* put_exponent(char* o, int e10) {
+  *o++ = 'e';
+  *o++ = e10 < 0 ? '-' : '+';
+  const int x = e10 < 0 ? -e10 : e10;
+  if (x >= 100) {
+    *o++ = static_cast<char>('0' + x / 100);
+  }
+  std::memcpy(o, kDigitPairs + 2 * (x % 100), 2);
+  return o + 2;
+}
+
+// Splits a double into sign, m and e; 0 for zero, 1 for a normal number,
+// 2 for the rest (subnormals, infinities, NaNs).
+int split_double(double v, bool* negative, uint64_t* m, int* e) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  *negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  if (biased == 0 && fraction == 0) return 0;
+  if (biased == 0 || biased == 0x7ff) return 2;
+  *m = fraction | (uint64_t{1} << 52);
+  *e = biased - 1075;
+  return 1;
+}
+
 }  // namespace
 
 int jx_format_g15(double v, char* out) {
@@ -612,6 +687,86 @@ int jx_format_e8(double v, char* out) {
   return static_cast<int>(o - out);
 }
 
+int jx_format_e(double v, int precision, char* out) {
+  precision = std::clamp(precision, 0, 17);
+  bool negative = false;
+  uint64_t m = 0, q = 0;
+  int e = 0, e10 = 0;
+  const int kind = split_double(v, &negative, &m, &e);
+  if (kind == 2 || (kind == 1 && !significant_digits(m, e, precision + 1, &q, &e10))) {
+    auto r = std::to_chars(out, out + 47, v, std::chars_format::scientific, precision);
+    *r.ptr = '\0';
+    return static_cast<int>(r.ptr - out);
+  }
+  char* o = out;
+  if (negative) *o++ = '-';
+  char d[20];
+  if (kind == 0) {
+    std::memset(d, '0', sizeof d);
+  } else {
+    put_digits(d, q, precision + 1);
+  }
+  *o++ = d[0];
+  if (precision > 0) {
+    *o++ = '.';
+    std::memcpy(o, d + 1, static_cast<size_t>(precision));
+    o += precision;
+  }
+  o = put_exponent(o, e10);
+  *o = '\0';
+  return static_cast<int>(o - out);
+}
+
+int jx_format_g(double v, int precision, char* out) {
+  const int p = std::clamp(precision, 1, 17);
+  bool negative = false;
+  uint64_t m = 0, q = 0;
+  int e = 0, e10 = 0;
+  const int kind = split_double(v, &negative, &m, &e);
+  if (kind == 2 || (kind == 1 && !significant_digits(m, e, p, &q, &e10))) {
+    auto r = std::to_chars(out, out + 47, v, std::chars_format::general, p);
+    *r.ptr = '\0';
+    return static_cast<int>(r.ptr - out);
+  }
+  char* o = out;
+  if (negative) *o++ = '-';
+  if (kind == 0) {
+    *o++ = '0';
+    *o = '\0';
+    return static_cast<int>(o - out);
+  }
+  char d[20];
+  put_digits(d, q, p);
+  int nd = p;
+  while (nd > 1 && d[nd - 1] == '0') --nd;
+  if (e10 < -4 || e10 >= p) {
+    *o++ = d[0];
+    if (nd > 1) {
+      *o++ = '.';
+      for (int i = 1; i < nd; ++i) *o++ = d[i];
+    }
+    o = put_exponent(o, e10);
+  } else if (e10 >= 0) {
+    for (int i = 0; i <= e10; ++i) *o++ = d[i];
+    if (nd > e10 + 1) {
+      *o++ = '.';
+      for (int i = e10 + 1; i < nd; ++i) *o++ = d[i];
+    }
+  } else {
+    *o++ = '0';
+    *o++ = '.';
+    for (int i = 0; i < -e10 - 1; ++i) *o++ = '0';
+    for (int i = 0; i < nd; ++i) *o++ = d[i];
+  }
+  *o = '\0';
+  return static_cast<int>(o - out);
+}
+
+const char jx_digit_pairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 JxTextWriter::JxTextWriter(FILE* file) : file_(file), cap_(kChunk) {
   buf_ = static_cast<char*>(std::malloc(cap_));
   if (!buf_) {
@@ -659,6 +814,46 @@ void JxTextWriter::put_g15(double v) {
   reserve(32);
   if (cap_ == 0) return;
   len_ += static_cast<size_t>(jx_format_g15(v, buf_ + len_));
+}
+
+void JxTextWriter::put_int_w_any(int64_t v, int width) {
+  width = std::clamp(width, 0, 64);
+  reserve(static_cast<size_t>(width) + 24);
+  if (cap_ == 0) return;
+  char* o = buf_ + len_;
+  uint64_t u = static_cast<uint64_t>(v);
+  if (v < 0) u = ~u + 1;
+  const int nd = count_digits(u);
+  const int n = nd + (v < 0 ? 1 : 0);
+  if (n < width) {
+    std::memset(o, ' ', static_cast<size_t>(width - n));
+    o += width - n;
+  }
+  if (v < 0) *o++ = '-';
+  put_digits(o, u, nd);
+  len_ = static_cast<size_t>(o + nd - buf_);
+}
+
+void JxTextWriter::put_padded(const char* s, int n, int width) {
+  reserve(static_cast<size_t>(std::max(n, width)));
+  if (cap_ == 0) return;
+  char* o = buf_ + len_;
+  if (n < width) {
+    std::memset(o, ' ', static_cast<size_t>(width - n));
+    o += width - n;
+  }
+  std::memcpy(o, s, static_cast<size_t>(n));
+  len_ = static_cast<size_t>(o + n - buf_);
+}
+
+void JxTextWriter::put_e(double v, int precision, int width) {
+  char t[48];
+  put_padded(t, jx_format_e(v, precision, t), std::clamp(width, 0, 64));
+}
+
+void JxTextWriter::put_g(double v, int precision, int width) {
+  char t[48];
+  put_padded(t, jx_format_g(v, precision, t), std::clamp(width, 0, 64));
 }
 
 bool JxTextWriter::finish() {

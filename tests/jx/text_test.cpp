@@ -244,6 +244,143 @@ TEST(Text, WriterIntegersMatchPrintf) {
   EXPECT_EQ(jxt::read_file(path), want);
 }
 
+// Fixed-column printing ("%<w>.<p>e", "%<w>.<p>g") against printf, through
+// the formatting function and through the writer, over random bit
+// patterns, decimals of every magnitude, floats widened to double, powers
+// of ten and their neighbours, and exact and near halves of p-digit
+// mantissas (the rounding edges).
+struct RealLayout {
+  char style;  // 'e' or 'g'
+  int precision;
+  int width;
+};
+
+class TextRealLayout : public ::testing::TestWithParam<RealLayout> {};
+
+std::vector<double> layout_values(int digits, uint64_t seed) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 1.0 / 3.0, 9.5, 99.5,
+                                DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324, 2.5e-310, 1e22, 1e23,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
+  for (int k = -320; k <= 308; ++k) {
+    const double p = std::pow(10.0, k);
+    for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), -0.5 * p})
+      values.push_back(v);
+  }
+  std::mt19937_64 rng(seed);
+  std::uniform_int_distribution<uint64_t> bits;
+  for (int i = 0; i < 40000; ++i) {
+    uint64_t b = bits(rng);
+    double v;
+    std::memcpy(&v, &b, 8);
+    if (!std::isnan(v)) values.push_back(v);
+    float f;
+    uint32_t b32 = static_cast<uint32_t>(b >> 32);
+    std::memcpy(&f, &b32, 4);
+    if (!std::isnan(f)) values.push_back(static_cast<double>(f));
+  }
+  std::uniform_real_distribution<double> uni(-1000, 1000);
+  for (int i = 0; i < 40000; ++i) {
+    values.push_back(uni(rng));
+    values.push_back(static_cast<double>(static_cast<float>(uni(rng))));
+  }
+  // p-digit mantissas: exact halves scaled by powers of two, their
+  // neighbours, and decimal ties "d..d5e.." (nearest double just off).
+  const int64_t low = static_cast<int64_t>(std::pow(10.0, digits - 1));
+  std::uniform_int_distribution<int64_t> mant(low, 10 * low - 1);
+  std::uniform_int_distribution<int> shift(-60, 60);
+  std::uniform_int_distribution<int> expo(-25, 25);
+  for (int i = 0; i < 40000; ++i) {
+    const double half = (static_cast<double>(mant(rng)) + 0.5) * std::ldexp(1.0, shift(rng));
+    values.push_back(half);
+    values.push_back(std::nextafter(half, 0.0));
+    values.push_back(-std::nextafter(half, INFINITY));
+    char t[64];
+    std::snprintf(t, sizeof t, "%lld5e%d", static_cast<long long>(mant(rng)), expo(rng) - digits);
+    values.push_back(std::strtod(t, nullptr));
+  }
+  return values;
+}
+
+TEST_P(TextRealLayout, MatchesPrintf) {
+  const RealLayout c = GetParam();
+  char format[16], plain[16];
+  std::snprintf(format, sizeof format, "%%%d.%d%c", c.width, c.precision, c.style);
+  std::snprintf(plain, sizeof plain, "%%.%d%c", c.precision, c.style);
+  const int digits = c.style == 'e' ? c.precision + 1 : std::max(c.precision, 1);
+  const std::vector<double> values = layout_values(digits, 77 + c.precision);
+
+  for (double v : values) {
+    char got[48], want[64];
+    const int n = c.style == 'e' ? jx_format_e(v, c.precision, got) : jx_format_g(v, c.precision, got);
+    std::snprintf(want, sizeof want, plain, v);
+    ASSERT_STREQ(got, want) << "value " << std::hexfloat << v;
+    ASSERT_EQ(n, static_cast<int>(std::strlen(want)));
+  }
+
+  jxt::TempDir dir;
+  const std::string path = dir.file("reals.txt");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::string want;
+  {
+    JxTextWriter out(f);
+    for (double v : values) {
+      if (c.style == 'e')
+        out.put_e(v, c.precision, c.width);
+      else
+        out.put_g(v, c.precision, c.width);
+      out.put_char('\n');
+      char b[80];
+      std::snprintf(b, sizeof b, format, v);
+      want += b;
+      want += '\n';
+    }
+    ASSERT_TRUE(out.finish());
+  }
+  std::fclose(f);
+  EXPECT_EQ(jxt::read_file(path), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TextRealLayout,
+    ::testing::Values(RealLayout{'e', 12, 20}, RealLayout{'e', 0, 0}, RealLayout{'e', 5, 14},
+                      RealLayout{'e', 17, 0}, RealLayout{'g', 9, 0}, RealLayout{'g', 1, 0},
+                      RealLayout{'g', 6, 12}, RealLayout{'g', 17, 0}),
+    [](const ::testing::TestParamInfo<RealLayout>& info) {
+      return std::string(1, info.param.style) + std::to_string(info.param.precision) + "_w" +
+             std::to_string(info.param.width);
+    });
+
+// "%<w>i" against printf for every width a layout uses, values of every
+// length and sign (a number wider than its field takes the room it needs).
+TEST(Text, WriterFieldIntegersMatchPrintf) {
+  std::vector<int64_t> values = {0, 1, -1, 9, -9, 10, 99999999, 100000000, -9999999, -10000000,
+                                 INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<int64_t>(rng()) >> (i % 64));
+  jxt::TempDir dir;
+  const std::string path = dir.file("fields.txt");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::string want;
+  {
+    JxTextWriter out(f);
+    for (int64_t v : values) {
+      for (int width : {0, 1, 5, 8, 10, 11, 20}) {
+        out.put_int_w(v, width);
+        out.put_char('|');
+        char b[64];
+        std::snprintf(b, sizeof b, "%*lld|", width, static_cast<long long>(v));
+        want += b;
+      }
+    }
+    ASSERT_TRUE(out.finish());
+  }
+  std::fclose(f);
+  EXPECT_EQ(jxt::read_file(path), want);
+}
+
 // The reader's in-place fast paths against scanf, token by token: a token
 // is accepted exactly when "%lli" / "%lf" convert all of it (and, for ints,
 // the value fits an int), with the value scanf gives; a refused token is

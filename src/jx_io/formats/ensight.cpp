@@ -31,6 +31,9 @@ class Records {
   void ints(int64_t n, Value&& value) {
     ok_ = ok_ && jxrec::write_int_values(f_, n, value);
   }
+  void rows(const int* first, int64_t count, int per, const int* order) {
+    ok_ = ok_ && jxrec::write_int_rows(f_, first, count, per, order, nullptr);
+  }
   template <class Value>
   void floats(int64_t n, Value&& value) {
     ok_ = ok_ && jxrec::write_reals(f_, 4, n, value);
@@ -63,23 +66,24 @@ int write_case_file(const std::string& case_name, const std::string& variables) 
 // Our pyramid has base 1-2-5-4 and apex 3; Ensight's has base 1-2-3-4 and
 // apex 5, so ours is written 1 2 5 4 3 (the mirror order 2 1 4 5 3 turns
 // it inside out: readers then find negative volumes).
+// The order is null for the kinds written as stored.
 struct KindOut {
   const char* name;
   int nodes;
-  int order[8];
+  const int* order;
 };
-constexpr KindOut kTet = {"tetra4", 4, {0, 1, 2, 3}};
-constexpr KindOut kPyramid = {"pyramid5", 5, {0, 1, 4, 3, 2}};
-constexpr KindOut kPrism = {"penta6", 6, {0, 1, 2, 3, 4, 5}};
-constexpr KindOut kHex = {"hexa8", 8, {0, 1, 2, 3, 4, 5, 6, 7}};
+constexpr int kPyramidOrder[5] = {0, 1, 4, 3, 2};
+constexpr KindOut kTet = {"tetra4", 4, nullptr};
+constexpr KindOut kPyramid = {"pyramid5", 5, kPyramidOrder};
+constexpr KindOut kPrism = {"penta6", 6, nullptr};
+constexpr KindOut kHex = {"hexa8", 8, nullptr};
 
 template <class Conn>
 void put_kind(Records& out, const KindOut& k, const Conn& conn, int count) {
   if (count <= 0) return;
   out.text(k.name);
   out.i(count);
-  const int64_t per = k.nodes;
-  out.ints(per * count, [&](int64_t i) { return conn[i / per + 1][k.order[i % per]]; });
+  out.rows(conn[1].data(), count, k.nodes, k.order);
 }
 
 }  // namespace
@@ -198,7 +202,7 @@ std::string jx_io_ensight_variable_name(const Label21& label) {
     if (!keep) c = '_';
   }
   if (!s.empty() && s[0] == '.') s[0] = '_';
-  if (s.empty()) s = "_";
+  if (s.empty()) s.push_back('_');
   return s;
 }
 

@@ -8,7 +8,7 @@
 #include "jx/jx_message.h"
 #include "jx/jx_record.h"
 #include "jx_io/formats/face_groups.h"
-#include "jx_io/formats/fixed_text.h"
+#include "jx/jx_text.h"
 
 namespace {
 
@@ -43,59 +43,59 @@ std::string type_name(int v) { return "patch  " + std::to_string(v); }
 // ---------------------------------------------------------- formatted --
 
 template <class Conn>
-void put_elements(FixedTextOut& out, const KindOut& k, const Conn& conn, int count) {
+void put_elements(JxTextWriter& out, const KindOut& k, const Conn& conn, int count) {
   for (int e = 1; e <= count; ++e) {
-    out.int_w(k.type, 0);
-    out.text(" 1");
+    out.put_int_w(k.type, 0);
+    out.put_text(" 1");
     const int* c = conn[e].data();
     for (int j = 0; j < k.nodes; ++j) {
-      out.ch(' ');
-      out.int_w(c[k.order[j]], 0);
+      out.put_char(' ');
+      out.put_int_w(c[k.order[j]], 0);
     }
-    out.ch('\n');
+    out.put_char('\n');
   }
 }
 
 int write_formatted(FILE* file, const GridArrays& g, int P, const FaceGroups& groups) {
-  FixedTextOut out(file);
-  out.text("FIELDVIEW_Grids 3 0\n");
-  out.text("Grids 1\n");
-  out.text(jx_format("Boundary Table %i\n", P));
-  for (int v = 1; v <= P; ++v) out.text("0 0 1 " + type_name(v) + "\n");
+  JxTextWriter out(file);
+  out.put_text("FIELDVIEW_Grids 3 0\n");
+  out.put_text("Grids 1\n");
+  out.put_text(jx_format("Boundary Table %i\n", P));
+  for (int v = 1; v <= P; ++v) out.put_text("0 0 1 " + type_name(v) + "\n");
 
   // Coordinates: the single-precision value, all its digits.
-  out.text(jx_format("Nodes %i\n", g.Number_of_Nodes));
+  out.put_text(jx_format("Nodes %i\n", g.Number_of_Nodes));
   for (int n = 1; n <= g.Number_of_Nodes; ++n) {
     for (int j = 0; j < 3; ++j) {
-      if (j > 0) out.ch(' ');
-      out.real("%.9g", static_cast<double>(static_cast<float>(g.Coordinates[n][j])));
+      if (j > 0) out.put_char(' ');
+      out.put_g(static_cast<double>(static_cast<float>(g.Coordinates[n][j])), 9);
     }
-    out.ch('\n');
+    out.put_char('\n');
   }
 
   // Faces per boundary type (IDs that carry none write nothing).
   const int T = g.Number_of_Surf_Trias;
-  out.text(jx_format("Boundary Faces %lli\n",
+  out.put_text(jx_format("Boundary Faces %lli\n",
                      static_cast<long long>(T) + g.Number_of_Surf_Quads));
   for (int r = 1; r <= groups.Number_of_IDs; ++r) {
     const int v = groups.ID[r];
     for (int64_t i = groups.Tria_Start[r]; i < groups.Tria_Start[r + 1]; ++i) {
       const int f = groups.Order[i];
       const bool tria = f <= T;
-      out.int_w(v, 0);
-      out.text(tria ? " 3" : " 4");
+      out.put_int_w(v, 0);
+      out.put_text(tria ? " 3" : " 4");
       const int* c = tria ? g.Surf_Tria_Connectivity[f].data()
                           : g.Surf_Quad_Connectivity[f - T].data();
       for (int j = 0; j < (tria ? 3 : 4); ++j) {
-        out.ch(' ');
-        out.int_w(c[j], 0);
+        out.put_char(' ');
+        out.put_int_w(c[j], 0);
       }
-      out.ch('\n');
+      out.put_char('\n');
     }
   }
 
   // Elements: tets, hexes, prisms, pyramids.
-  out.text("Elements\n");
+  out.put_text("Elements\n");
   put_elements(out, kTet, g.Vol_Tet_Connectivity, g.Number_of_Vol_Tets);
   put_elements(out, kHex, g.Vol_Hex_Connectivity, g.Number_of_Vol_Hexs);
   put_elements(out, kPrism, g.Vol_Pent_6_Connectivity, g.Number_of_Vol_Pents_6);
@@ -103,8 +103,8 @@ int write_formatted(FILE* file, const GridArrays& g, int P, const FaceGroups& gr
   if (static_cast<int64_t>(g.Number_of_Vol_Tets) + g.Number_of_Vol_Hexs +
           g.Number_of_Vol_Pents_6 + g.Number_of_Vol_Pents_5 ==
       0)
-    out.text("1 1 1 1 1 1\n");
-  return out.flush() ? 0 : write_fail();
+    out.put_text("1 1 1 1 1 1\n");
+  return out.finish() ? 0 : write_fail();
 }
 
 // ------------------------------------------------------------- binary --
@@ -124,12 +124,11 @@ bool put_text80(FILE* f, const std::string& s) {
 // Every element of a kind as its header word and its nodes, in blocks.
 template <class Conn>
 bool put_element_block(FILE* f, const KindOut& k, const Conn& conn, int count) {
-  const int64_t per = k.nodes + 1;
-  return jxrec::write_int_values(f, per * count, [&](int64_t i) {
-    const int64_t e = i / per + 1;
-    const int j = static_cast<int>(i % per);
-    return j == 0 ? k.header : conn[e][k.order[j - 1]];
-  });
+  if (count <= 0) return true;
+  bool as_stored = true;
+  for (int j = 0; j < k.nodes; ++j) as_stored = as_stored && k.order[j] == j;
+  return jxrec::write_int_rows(f, conn[1].data(), count, k.nodes, as_stored ? nullptr : k.order,
+                               &k.header);
 }
 
 int write_binary(FILE* file, const GridArrays& g, int P, const FaceGroups& groups) {

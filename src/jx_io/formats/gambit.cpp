@@ -8,7 +8,7 @@
 
 #include "jx/jx_message.h"
 #include "jx_io/formats/face_groups.h"
-#include "jx_io/formats/fixed_text.h"
+#include "jx/jx_text.h"
 #include "jx_io/jx_io_version.h"
 
 namespace {
@@ -109,11 +109,43 @@ void sweep_faces(SweepState& s, int count, const Conn& faces, int first, JxArray
   }
 }
 
+// The elements of a kind with at least one node at or below F, the only
+// ones that can own a boundary face: their numbers in list[0..n-1], found
+// once for all sweeps.  n is -1 when there was no room for the list; every
+// element is then tested in every sweep.
+struct Candidates {
+  JxArray<int> list;
+  int64_t n = -1;
+};
+
+template <class Conn>
+void find_candidates(const Conn& conn, int count, int F, Candidates& c) {
+  auto touches = [&](int e) {
+    const auto& x = conn[e];
+    return *std::min_element(x.begin(), x.end()) <= F;
+  };
+  int64_t k = 0;
+  for (int e = 1; e <= count; ++e) k += touches(e);
+  int err = 0;
+  c.list.alloc(&err, k);
+  if (err > 0) return;
+  c.n = 0;
+  for (int e = 1; e <= count; ++e)
+    if (touches(e)) c.list[c.n++] = e;
+}
+
 // Runs visit(element number, nodes, face table) for every element of a kind
 // with at least one node at or below F.
 template <class Conn, class Table, class Visit>
-void visit_kind(const Conn& conn, int count, int first_number, int F, const Table& table,
-                Visit& visit) {
+void visit_kind(const Conn& conn, const Candidates& cand, int count, int first_number, int F,
+                const Table& table, Visit& visit) {
+  if (cand.n >= 0) {
+    for (int64_t i = 0; i < cand.n; ++i) {
+      const int e = cand.list[i];
+      visit(first_number + e, conn[e].data(), table);
+    }
+    return;
+  }
   for (int e = 1; e <= count; ++e) {
     const auto& c = conn[e];
     if (*std::min_element(c.begin(), c.end()) > F) continue;
@@ -161,19 +193,26 @@ int jx3_find_gambit_boundary_faces(const GridArrays& g, JxArray<int>& Face_Numbe
   const int nh = g.Number_of_Vol_Hexs;
   const int F = s.F;
 
+  // The elements that touch a boundary node, per kind.
+  Candidates ct, cp, cq, ch;
+  if (T > 0) find_candidates(g.Vol_Tet_Connectivity, nt, F, ct);
+  find_candidates(g.Vol_Pent_5_Connectivity, np, F, cp);
+  find_candidates(g.Vol_Pent_6_Connectivity, nq, F, cq);
+  if (Q > 0) find_candidates(g.Vol_Hex_Connectivity, nh, F, ch);
+
   // Trias: faces of tets, pyramids and prisms.
   sweep_faces<3>(s, T, g.Surf_Tria_Connectivity, 0, Element_Number, Face_Number,
                  [&](auto visit) {
-                   visit_kind(g.Vol_Tet_Connectivity, nt, 0, F, kTetTrias, visit);
-                   visit_kind(g.Vol_Pent_5_Connectivity, np, nt, F, kPyramidTrias, visit);
-                   visit_kind(g.Vol_Pent_6_Connectivity, nq, nt + np, F, kPrismTrias, visit);
+                   visit_kind(g.Vol_Tet_Connectivity, ct, nt, 0, F, kTetTrias, visit);
+                   visit_kind(g.Vol_Pent_5_Connectivity, cp, np, nt, F, kPyramidTrias, visit);
+                   visit_kind(g.Vol_Pent_6_Connectivity, cq, nq, nt + np, F, kPrismTrias, visit);
                  });
   // Quads: faces of pyramids, prisms and hexes.
   sweep_faces<4>(s, Q, g.Surf_Quad_Connectivity, T, Element_Number, Face_Number,
                  [&](auto visit) {
-                   visit_kind(g.Vol_Pent_5_Connectivity, np, nt, F, kPyramidQuads, visit);
-                   visit_kind(g.Vol_Pent_6_Connectivity, nq, nt + np, F, kPrismQuads, visit);
-                   visit_kind(g.Vol_Hex_Connectivity, nh, nt + np + nq, F, kHexQuads, visit);
+                   visit_kind(g.Vol_Pent_5_Connectivity, cp, np, nt, F, kPyramidQuads, visit);
+                   visit_kind(g.Vol_Pent_6_Connectivity, cq, nq, nt + np, F, kPrismQuads, visit);
+                   visit_kind(g.Vol_Hex_Connectivity, ch, nh, nt + np + nq, F, kHexQuads, visit);
                  });
 
   // Every face must have found its element.
@@ -218,47 +257,45 @@ constexpr KindOut kPrism = {5, "prisms", 6, {0, 1, 2, 3, 4, 5}};
 constexpr KindOut kHex = {4, "hexes", 8, {0, 1, 3, 2, 4, 5, 7, 6}};
 
 template <class Conn>
-void put_elements(FixedTextOut& out, const KindOut& k, const Conn& conn, int count, int first) {
+void put_elements(JxTextWriter& out, const KindOut& k, const Conn& conn, int count, int first) {
+  // "  <type>  <nodes> " between the element number and its nodes.
+  const std::string middle = jx_format("  %i  %i ", k.type, k.nodes);
   for (int e = 1; e <= count; ++e) {
-    out.int_w(first + e, 8);
-    out.text("  ");
-    out.int_w(k.type, 1);
-    out.text("  ");
-    out.int_w(k.nodes, 1);
-    out.ch(' ');
+    out.put_int_w(first + e, 8);
+    out.put_text(middle);
     const int* c = conn[e].data();
     for (int j = 0; j < k.nodes; ++j) {
       // The eighth hex node goes on a continuation line.
-      if (j == 7) out.text("\n               ");
-      out.int_w(c[k.order[j]], 8);
+      if (j == 7) out.put_text("\n               ");
+      out.put_int_w(c[k.order[j]], 8);
     }
-    out.ch('\n');
+    out.put_char('\n');
   }
 }
 
 // An element group: all elements of one kind, material 2, one flag (0).
-void put_group(FixedTextOut& out, int group, const KindOut& k, int count, int first) {
-  out.text("       ELEMENT GROUP 1.2.1\n");
-  out.text("GROUP:");
-  out.int_w(group, 11);
-  out.text(" ELEMENTS:");
-  out.int_w(count, 11);
-  out.text(" MATERIAL:");
-  out.int_w(2, 11);
-  out.text(" NFLAGS:");
-  out.int_w(1, 11);
-  out.ch('\n');
+void put_group(JxTextWriter& out, int group, const KindOut& k, int count, int first) {
+  out.put_text("       ELEMENT GROUP 1.2.1\n");
+  out.put_text("GROUP:");
+  out.put_int_w(group, 11);
+  out.put_text(" ELEMENTS:");
+  out.put_int_w(count, 11);
+  out.put_text(" MATERIAL:");
+  out.put_int_w(2, 11);
+  out.put_text(" NFLAGS:");
+  out.put_int_w(1, 11);
+  out.put_char('\n');
   const std::string name(k.name);
-  out.text(std::string(32 - name.size(), ' '));
-  out.text(name);
-  out.ch('\n');
-  out.int_w(0, 8);
-  out.ch('\n');
+  out.put_text(std::string(32 - name.size(), ' '));
+  out.put_text(name);
+  out.put_char('\n');
+  out.put_int_w(0, 8);
+  out.put_char('\n');
   for (int e = 1; e <= count; ++e) {
-    out.int_w(first + e, 8);
-    if (e % 10 == 0 || e == count) out.ch('\n');
+    out.put_int_w(first + e, 8);
+    if (e % 10 == 0 || e == count) out.put_char('\n');
   }
-  out.text("ENDOFSECTION\n");
+  out.put_text("ENDOFSECTION\n");
 }
 
 }  // namespace
@@ -279,46 +316,46 @@ int jx_io_write_gambit_grid_file(FILE* file, const GridArrays& g) {
     sets += (groups.trias(r) > 0) + (groups.quads(r) > 0);
   const int groups_of_elements = (nt > 0) + (np > 0) + (nq > 0) + (nh > 0);
 
-  FixedTextOut out(file);
+  JxTextWriter out(file);
 
   // Control section.
   char date[12], time_text[9];
   jx_date_time(date, time_text);
-  out.text("        CONTROL INFO 1.2.1\n");
-  out.text("** GAMBIT NEUTRAL FILE\n");
-  out.text(jx_format("JX_IO : %s %s\n", JX_IO_VERSION_NUMBER, JX_IO_VERSION_DATE));
-  out.text("PROGRAM:                           JX_IO     VERSION:   1.00\n");
-  out.text(jx_format("%s %s\n", date, time_text));
-  out.text("     NUMNP     NELEM     NGRPS    NBSETS     NDCFD     NDFVL\n");
-  out.text(jx_format(" %9i %9lli %9i %9i         3         3\n", g.Number_of_Nodes,
+  out.put_text("        CONTROL INFO 1.2.1\n");
+  out.put_text("** GAMBIT NEUTRAL FILE\n");
+  out.put_text(jx_format("JX_IO : %s %s\n", JX_IO_VERSION_NUMBER, JX_IO_VERSION_DATE));
+  out.put_text("PROGRAM:                           JX_IO     VERSION:   1.00\n");
+  out.put_text(jx_format("%s %s\n", date, time_text));
+  out.put_text("     NUMNP     NELEM     NGRPS    NBSETS     NDCFD     NDFVL\n");
+  out.put_text(jx_format(" %9i %9lli %9i %9i         3         3\n", g.Number_of_Nodes,
                      static_cast<long long>(elements), groups_of_elements, sets));
-  out.text("ENDOFSECTION\n");
+  out.put_text("ENDOFSECTION\n");
 
   // Nodal coordinates.
-  out.text("   NODAL COORDINATES 1.2.1\n");
+  out.put_text("   NODAL COORDINATES 1.2.1\n");
   for (int n = 1; n <= g.Number_of_Nodes; ++n) {
     const Dbl3& x = g.Coordinates[n];
-    out.int_w(n, 10);
-    out.real("%20.12e", x[0]);
-    out.real("%20.12e", x[1]);
-    out.real("%20.12e", x[2]);
-    out.ch('\n');
+    out.put_int_w(n, 10);
+    out.put_e(x[0], 12, 20);
+    out.put_e(x[1], 12, 20);
+    out.put_e(x[2], 12, 20);
+    out.put_char('\n');
   }
-  out.text("ENDOFSECTION\n");
+  out.put_text("ENDOFSECTION\n");
 
   // Elements, then one group per kind present.
-  out.text("      ELEMENTS/CELLS 1.2.1\n");
+  out.put_text("      ELEMENTS/CELLS 1.2.1\n");
   put_elements(out, kTet, g.Vol_Tet_Connectivity, nt, 0);
   put_elements(out, kPyramid, g.Vol_Pent_5_Connectivity, np, nt);
   put_elements(out, kPrism, g.Vol_Pent_6_Connectivity, nq, nt + np);
   put_elements(out, kHex, g.Vol_Hex_Connectivity, nh, nt + np + nq);
-  out.text("ENDOFSECTION\n");
+  out.put_text("ENDOFSECTION\n");
   int group = 0;
   if (nt > 0) put_group(out, ++group, kTet, nt, 0);
   if (np > 0) put_group(out, ++group, kPyramid, np, nt);
   if (nq > 0) put_group(out, ++group, kPrism, nq, nt + np);
   if (nh > 0) put_group(out, ++group, kHex, nh, nt + np + nq);
-  if (!out.flush()) return write_fail();
+  if (!out.finish()) return write_fail();
 
   // Boundary faces and their elements.
   JxArray<int> face_number, element_number;
@@ -341,21 +378,21 @@ int jx_io_write_gambit_grid_file(FILE* file, const GridArrays& g) {
       const int64_t first = kind == 0 ? groups.Tria_Start[r] : groups.Quad_Start[r];
       const int64_t count = kind == 0 ? groups.trias(r) : groups.quads(r);
       if (count == 0) continue;
-      out.text(" BOUNDARY CONDITIONS 1.2.1\n");
-      out.text(jx_format("BOUNDARY SURFACE %9i %s         1%10lli         0         0\n",
+      out.put_text(" BOUNDARY CONDITIONS 1.2.1\n");
+      out.put_text(jx_format("BOUNDARY SURFACE %9i %s         1%10lli         0         0\n",
                          groups.ID[r], kind == 0 ? "TRIAS" : "QUADS",
                          static_cast<long long>(count)));
       for (int64_t i = first; i < first + count; ++i) {
         const int f = groups.Order[i];
-        out.int_w(element_number[f], 10);
-        out.int_w(element_type(element_number[f]), 5);
-        out.int_w(face_number[f], 5);
-        out.ch('\n');
+        out.put_int_w(element_number[f], 10);
+        out.put_int_w(element_type(element_number[f]), 5);
+        out.put_int_w(face_number[f], 5);
+        out.put_char('\n');
       }
-      out.text("ENDOFSECTION\n");
+      out.put_text("ENDOFSECTION\n");
     }
   }
-  if (!out.flush()) return write_fail();
+  if (!out.finish()) return write_fail();
   return 0;
 }
 
