@@ -174,18 +174,42 @@ int fill_sorted(int64_t count, int max_node, Visit visit, Make make, Smallest sm
   return 0;
 }
 
-// Pairs up sorted entries: indices of entries without a partner (ascending).
-template <class E>
-void lone_entries(const JxArray<E>& e, int64_t count, std::vector<int64_t>& lone) {
+// Pairs up sorted entries and calls f(i) for each entry i without a partner
+// (ascending).
+template <class E, class F>
+void lone_entries(const JxArray<E>& e, int64_t count, F&& f) {
   int64_t i = 0;
   while (i < count) {
     if (i + 1 < count && same_nodes(e[i], e[i + 1])) {
       i += 2;
     } else {
-      lone.push_back(i);
+      f(i);
       ++i;
     }
   }
+}
+
+// Indices of the cell entries without a partner, in a list of their exact
+// count (counted first: growing a list page by page is slow); lone_surface is set
+// when a surface entry has none.  False when out of memory.
+template <class E>
+bool lone_cell_entries(const JxArray<E>& e, int64_t count, JxArray<int64_t>& list, int64_t* n,
+                       bool* lone_surface) {
+  int64_t k = 0;
+  lone_entries(e, count, [&](int64_t i) {
+    if (e[i].owner > 0) ++k;
+    else *lone_surface = true;
+  });
+  int err = 0;
+  list.alloc(&err, k);
+  if (err > 0) return false;
+  *n = k;
+  k = 0;
+  if (*n > 0)
+    lone_entries(e, count, [&](int64_t i) {
+      if (e[i].owner > 0) list[k++] = i;
+    });
+  return true;
 }
 
 // Every face is exactly one pair: entries 2f and 2f + 1 with equal nodes,
@@ -230,62 +254,154 @@ void quad_subsets(const QuadFaceEntry& q, TriaFaceEntry out[4]) {
   }
 }
 
-// The 2:1 repair: each lone cell quad takes up the lone cell trias whose
-// nodes it holds; they gain its cell as their partner.  Returns 0 or 349.
-int repair_non_conforming(int64_t& n_tria, int64_t& n_quad, JxArray<TriaFaceEntry>& tria,
-                          JxArray<QuadFaceEntry>& quad, const std::vector<int64_t>& lone_trias,
-                          const std::vector<int64_t>& lone_quads) {
-  // Lone trias are in key order already (the entries are sorted): look each
-  // quad's subsets up by binary search.
-  std::vector<char> taken(lone_trias.size(), 0);
-  std::vector<TriaFaceEntry> added;
-  auto key_less = [&](int64_t i, const TriaFaceEntry& k) {
-    const TriaFaceEntry& e = tria[i];
-    if (e.n1 != k.n1) return e.n1 < k.n1;
-    if (e.n2 != k.n2) return e.n2 < k.n2;
-    return e.n3 < k.n3;
+// A quad's three-node subset that leaves out the quad's smallest node, and
+// the position of the quad in the lone quad list.
+struct RestKey {
+  int n1, n2, n3, owner;
+  int64_t quad;
+};
+
+// The first lone quad holding a lone tria, and its cell.
+struct Taker {
+  int64_t quad;
+  int owner;
+};
+
+bool key_less(const TriaFaceEntry& e, const RestKey& k) {
+  if (e.n1 != k.n1) return e.n1 < k.n1;
+  if (e.n2 != k.n2) return e.n2 < k.n2;
+  return e.n3 < k.n3;
+}
+bool key_equal(const TriaFaceEntry& e, const RestKey& k) {
+  return e.n1 == k.n1 && e.n2 == k.n2 && e.n3 == k.n3;
+}
+
+// Sorts n keys by (nodes, quad): a counting pass on the first node, then
+// each bucket (a few keys) by insertion.  False when out of memory.
+bool sort_rest_keys(JxArray<RestKey>& keys, int64_t n, int max_node) {
+  if (n < 2) return true;
+  int err = 0;
+  JxArray<int64_t> start;
+  JxArray<RestKey> out;
+  start.alloc_work(&err, int64_t{max_node} + 2);
+  out.alloc(&err, n);
+  if (err > 0) return false;
+  std::fill(start.data(), start.data() + max_node + 2, int64_t{0});
+  for (int64_t i = 0; i < n; ++i) ++start[keys[i].n1 + 1];
+  for (int64_t v = 1; v <= int64_t{max_node} + 1; ++v) start[v] += start[v - 1];
+  for (int64_t i = 0; i < n; ++i) out[start[keys[i].n1]++] = keys[i];
+  auto less = [](const RestKey& a, const RestKey& b) {
+    if (a.n2 != b.n2) return a.n2 < b.n2;
+    if (a.n3 != b.n3) return a.n3 < b.n3;
+    return a.quad < b.quad;
   };
-  for (int64_t qi : lone_quads) {
-    const QuadFaceEntry& q = quad[qi];
+  int64_t first = 0;
+  for (int64_t v = 0; v <= max_node; ++v) {
+    const int64_t last = start[v];
+    if (last - first > 1) sort_bucket(out.data() + first, out.data() + last, less);
+    first = last;
+  }
+  keys = std::move(out);
+  return true;
+}
+
+// The 2:1 repair: each lone cell quad takes up the lone cell trias whose
+// nodes it holds (a tria under several quads goes to the first of them in
+// key order); they gain its cell as their partner.  Returns 0, 349 or
+// 100317.
+//
+// Both lists are in key order, so the lookups are merges, not searches: the
+// subsets that hold the quad's smallest node (its first) begin with it and
+// meet the lone trias of that first node in one walk over both lists; the
+// subset that leaves it out is collected, sorted and merged afterwards.
+int repair_non_conforming(int64_t& n_tria, int64_t& n_quad, JxArray<TriaFaceEntry>& tria,
+                          JxArray<QuadFaceEntry>& quad, const JxArray<int64_t>& lone_trias,
+                          int64_t nt, const JxArray<int64_t>& lone_quads, int64_t nq,
+                          int max_node) {
+  constexpr int64_t kNone = INT64_MAX;
+  int err = 0;
+  JxArray<Taker> taker;  // the lone quad taking up each lone tria
+  JxArray<RestKey> rest;
+  taker.alloc(&err, nt);
+  rest.alloc(&err, nq);
+  if (err > 0) return fail_no_memory();
+  std::fill(taker.data(), taker.data() + nt, Taker{kNone, 0});
+  auto take = [&](int64_t u, int64_t k, int owner) {
+    if (k < taker[u].quad) taker[u] = Taker{k, owner};
+  };
+  int64_t n_rest = 0;
+  int64_t t = 0;
+  for (int64_t k = 0; k < nq; ++k) {
+    const QuadFaceEntry& q = quad[lone_quads[k]];
     TriaFaceEntry sub[4];
     quad_subsets(q, sub);
-    std::vector<size_t> hits;
-    for (int s = 0; s < 4; ++s) {
-      auto it = std::lower_bound(lone_trias.begin(), lone_trias.end(), sub[s], key_less);
-      for (; it != lone_trias.end() && same_nodes(tria[*it], sub[s]); ++it) {
-        const size_t pos = static_cast<size_t>(it - lone_trias.begin());
-        if (!taken[pos]) hits.push_back(pos);
+    while (t < nt && tria[lone_trias[t]].n1 < q.n1) ++t;
+    for (const TriaFaceEntry& s : sub) {
+      // Only the subset without the first position can miss its value.
+      if (s.n1 != q.n1) {
+        rest[n_rest++] = RestKey{s.n1, s.n2, s.n3, q.owner, k};
+        continue;
+      }
+      for (int64_t u = t; u < nt; ++u) {
+        const TriaFaceEntry& e = tria[lone_trias[u]];
+        if (e.n1 != q.n1) break;
+        if (same_nodes(e, s)) take(u, k, q.owner);
       }
     }
-    std::sort(hits.begin(), hits.end());
-    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
-    // A quad with nothing to take up is an open cell face.
-    if (hits.empty()) return fail_mismatch();
-    for (size_t pos : hits) {
-      taken[pos] = 1;
-      const TriaFaceEntry& t = tria[lone_trias[pos]];
-      added.push_back(TriaFaceEntry{t.n1, t.n2, t.n3, q.owner, t.flag});
-    }
   }
-  for (char t : taken)
-    if (!t) return fail_mismatch();
+  if (!sort_rest_keys(rest, n_rest, max_node)) return fail_no_memory();
+  t = 0;
+  for (int64_t i = 0; i < n_rest && t < nt; ++i) {
+    const RestKey& r = rest[i];
+    while (t < nt && key_less(tria[lone_trias[t]], r)) ++t;
+    if (t < nt && key_equal(tria[lone_trias[t]], r)) take(t, r.quad, r.owner);
+  }
+  rest.release();
 
-  // Append the new partners and merge them in (stable: at equal keys the
-  // original entries stay first, as a stable sort of the whole would keep them).
-  int err = 0;
-  const int64_t n_added = static_cast<int64_t>(added.size());
-  tria.resize(&err, n_tria + n_added);
+  // Every lone tria is taken up, and every quad takes up one at least (a
+  // quad with nothing to take up is an open cell face).
+  {
+    JxArray<char> takes;
+    takes.alloc(&err, nq);
+    if (err > 0) return fail_no_memory();
+    std::fill(takes.data(), takes.data() + nq, char{0});
+    for (int64_t u = 0; u < nt; ++u) {
+      if (taker[u].quad == kNone) return fail_mismatch();
+      takes[taker[u].quad] = 1;
+    }
+    for (int64_t k = 0; k < nq; ++k)
+      if (!takes[k]) return fail_mismatch();
+  }
+
+  // Each lone tria gains its partner next to it, in one copy to a new
+  // array (growing the array in place and moving its entries up is several
+  // times slower): the order of a stable sort on (nodes, owner), the
+  // original entry first on equal owners.
+  JxArray<TriaFaceEntry> grown;
+  grown.alloc(&err, n_tria + nt);
   if (err > 0) return fail_no_memory();
-  std::stable_sort(added.begin(), added.end(), tria_less);
-  std::copy(added.begin(), added.end(), tria.data() + n_tria);
-  std::inplace_merge(tria.data(), tria.data() + n_tria, tria.data() + n_tria + n_added, tria_less);
-  n_tria += n_added;
+  {
+    int64_t src = 0, dst = 0;
+    for (int64_t u = 0; u < nt; ++u) {
+      const int64_t p = lone_trias[u];
+      for (; src < p; ++src) grown[dst++] = tria[src];
+      const TriaFaceEntry e = tria[p];
+      const TriaFaceEntry a{e.n1, e.n2, e.n3, taker[u].owner, e.flag};
+      const bool added_first = a.owner < e.owner;
+      grown[dst++] = added_first ? a : e;
+      grown[dst++] = added_first ? e : a;
+      src = p + 1;
+    }
+    for (; src < n_tria; ++src) grown[dst++] = tria[src];
+  }
+  tria = std::move(grown);
+  n_tria += nt;
 
   // Drop the quads, keeping the order of the others.
   int64_t w = 0;
-  size_t next = 0;
+  int64_t next = 0;
   for (int64_t i = 0; i < n_quad; ++i) {
-    if (next < lone_quads.size() && lone_quads[next] == i) {
+    if (next < nq && lone_quads[next] == i) {
       ++next;
       continue;
     }
@@ -427,6 +543,7 @@ int jx_cpp_extract_cell_faces(int Number_of_Surf_Quads, int Number_of_Surf_Trias
   auto visit_q = [&](auto&& f) { visit_quads(in, f); };
   auto min3 = [](int a, int b, int c, int) { return std::min(a, std::min(b, c)); };
   auto min4 = [](int a, int b, int c, int d, int) { return std::min(std::min(a, b), std::min(c, d)); };
+  
   int result = fill_sorted(T, max_node, visit_t, make_tria, min3, tria_less, Tria_Faces);
   if (result == 0)
     result = fill_sorted(Q, max_node, visit_q, make_quad, min4, quad_less, Quad_Faces);
@@ -435,27 +552,22 @@ int jx_cpp_extract_cell_faces(int Number_of_Surf_Quads, int Number_of_Surf_Trias
   int64_t n_tria = T, n_quad = Q;
   if (result == 0) {
     try {
-      std::vector<int64_t> lone_t, lone_q, lone_cell_t, lone_cell_q;
-      lone_entries(Tria_Faces, n_tria, lone_t);
-      lone_entries(Quad_Faces, n_quad, lone_q);
+      JxArray<int64_t> lone_t, lone_q;
+      int64_t n_lone_t = 0, n_lone_q = 0;
       bool lone_surface = false;
-      for (int64_t i : lone_t) {
-        if (Tria_Faces[i].owner > 0) lone_cell_t.push_back(i);
-        else lone_surface = true;
-      }
-      for (int64_t i : lone_q) {
-        if (Quad_Faces[i].owner > 0) lone_cell_q.push_back(i);
-        else lone_surface = true;
-      }
-      if (lone_surface || (lone_cell_q.empty() && !lone_cell_t.empty()))
+      if (!lone_cell_entries(Tria_Faces, n_tria, lone_t, &n_lone_t, &lone_surface) ||
+          !lone_cell_entries(Quad_Faces, n_quad, lone_q, &n_lone_q, &lone_surface))
+        result = fail_no_memory();
+      if (lone_surface || (n_lone_q == 0 && n_lone_t > 0))
         result = fail_mismatch();
-      else if (!lone_cell_q.empty())
-        result = repair_non_conforming(n_tria, n_quad, Tria_Faces, Quad_Faces, lone_cell_t,
-                                       lone_cell_q);
+      else if (n_lone_q > 0)
+        result = repair_non_conforming(n_tria, n_quad, Tria_Faces, Quad_Faces, lone_t, n_lone_t,
+                                       lone_q, n_lone_q, max_node);
     } catch (const std::bad_alloc&) {
       result = fail_no_memory();
     }
   }
+  
   if (result == 0 && (!pairs_sound(Tria_Faces, n_tria) || !pairs_sound(Quad_Faces, n_quad)))
     result = fail_mismatch();
   if (result == 0 && (n_tria / 2 > INT_MAX || n_quad / 2 > INT_MAX)) result = fail_no_memory();
@@ -463,6 +575,7 @@ int jx_cpp_extract_cell_faces(int Number_of_Surf_Quads, int Number_of_Surf_Trias
   // Surface IDs in use.
   if (result == 0)
     result = count_surf_ids(in, Number_of_Surf_IDs, Surf_ID_Value, Surf_ID_Face_Count);
+  
   if (result != 0) {
     Tria_Faces.release();
     Quad_Faces.release();

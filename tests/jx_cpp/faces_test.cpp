@@ -80,6 +80,18 @@ CellGrid hex_on_three_tets() {
   jxt::close_surface(g, 1);
   return g;
 }
+// A pyramid whose base quad lies on the top trias of two prisms: the
+// quad's cell is numbered below the trias' cells.
+CellGrid pyramid_on_two_prisms() {
+  CellGrid g;
+  jxt::cube(g);
+  const int apex = g.node(0.5, 0.5, 2);
+  jxt::add_pri(g, {1, 2, 3, 5, 6, 7});
+  jxt::add_pri(g, {1, 3, 4, 5, 7, 8});
+  jxt::add_pyr(g, {5, 6, apex, 8, 7});
+  jxt::close_surface(g, 1);
+  return g;
+}
 CellGrid stray_surface_tria() {
   CellGrid g = jxt::one_tet();
   const int n = g.node(2, 2, 2);
@@ -106,6 +118,7 @@ const Case kCases[] = {
     {"hex_after_two_tets", jxt::hex_on_two_tets, 0, 7, 5, 1},
     {"hex_after_one_tet", hex_on_one_tet, 0, 4, 5, 1},
     {"three_trias_under_a_quad", hex_on_three_tets, 0, 11, 5, 1},
+    {"quad_cell_numbered_first", pyramid_on_two_prisms, 0, 8, 5, 1},
     {"surface_tria_missing", [] { return drop_first_tria(jxt::one_tet()); }, 349, 0, 0, 0},
     {"surface_quad_missing", [] { return drop_first_quad(jxt::one_hex()); }, 349, 0, 0, 0},
     {"surface_quad_missing_at_2_to_1", [] { return drop_first_quad(jxt::hex_on_two_tets()); },
@@ -231,6 +244,148 @@ TEST(Extraction, IdsInUseListTheDistinctIdsWithTheirFaces) {
   ASSERT_EQ(x.n_ids, 3);
   EXPECT_EQ(x.id_value[3], 2000000000);
 }
+
+// 2:1 interfaces in bulk: a checkerboard of hexes and cubes of six tets,
+// every face between two cubes a hex quad against two trias, nodes
+// numbered in a scrambled order (so that a quad's smallest node is in
+// either, both or neither of its trias).  The entries must be those of a
+// plain model: all entries stably sorted on (nodes, owner), each tria
+// under a quad given the quad's cell as partner, the quads dropped.
+struct CheckerCase {
+  std::string name;
+  int n;             // cubes along each side
+  unsigned scramble;  // 0: natural numbering
+};
+void PrintTo(const CheckerCase& c, std::ostream* os) { *os << c.name; }
+
+CellGrid checker(int n, unsigned scramble) {
+  const int m = n + 1;
+  std::vector<int> number(static_cast<size_t>(m * m * m));
+  for (size_t k = 0; k < number.size(); ++k) number[k] = static_cast<int>(k) + 1;
+  unsigned r = scramble;
+  for (size_t k = number.size(); scramble != 0 && k > 1; --k) {
+    r = r * 1103515245u + 12345u;
+    std::swap(number[k - 1], number[(r >> 8) % k]);
+  }
+  CellGrid g;
+  g.nodes.resize(number.size());
+  auto at = [&](int i, int j, int k) { return number[static_cast<size_t>((k * m + j) * m + i)]; };
+  for (int k = 0; k < m; ++k)
+    for (int j = 0; j < m; ++j)
+      for (int i = 0; i < m; ++i) g.nodes[static_cast<size_t>(at(i, j, k) - 1)] = {double(i), double(j), double(k)};
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        if ((i + j + k) % 2 == 0) {
+          jxt::add_hex(g, {at(i, j, k), at(i + 1, j, k), at(i + 1, j + 1, k), at(i, j + 1, k),
+                           at(i, j, k + 1), at(i + 1, j, k + 1), at(i + 1, j + 1, k + 1),
+                           at(i, j + 1, k + 1)});
+          continue;
+        }
+        // Six tets around the diagonal, one per order of the three axes.
+        const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        for (const auto& a : axes) {
+          int p[3] = {i, j, k};
+          Int4 t;
+          t[0] = at(p[0], p[1], p[2]);
+          for (int s = 0; s < 3; ++s) {
+            ++p[a[s]];
+            t[static_cast<size_t>(s) + 1] = at(p[0], p[1], p[2]);
+          }
+          jxt::add_tet(g, t);
+        }
+      }
+  jxt::close_surface(g, [](int k) { return k % 3 + 1; });
+  return g;
+}
+
+class CheckerTable : public testing::TestWithParam<CheckerCase> {};
+
+TEST_P(CheckerTable, EntriesOfThePlainModel) {
+  const CellGrid g = checker(GetParam().n, GetParam().scramble);
+  // The model: entries in listing order (surface faces, then cells).
+  std::vector<TriaFaceEntry> tm;
+  std::vector<QuadFaceEntry> qm;
+  for (size_t f = 0; f < g.trias.size(); ++f)
+    tm.push_back(jx_cpp_tria_face_entry(g.trias[f][0], g.trias[f][1], g.trias[f][2], -g.ids[f]));
+  for (size_t f = 0; f < g.quads.size(); ++f)
+    qm.push_back(jx_cpp_quad_face_entry(g.quads[f][0], g.quads[f][1], g.quads[f][2],
+                                        g.quads[f][3], -g.ids[g.trias.size() + f]));
+  int cell = 0;
+  for (const Int4& e : g.tets) {
+    ++cell;
+    CellGrid one;
+    one.nodes = g.nodes;
+    one.tets = {e};
+    for (const auto& f : jxt::cell_faces(one)) tm.push_back(jx_cpp_tria_face_entry(f[0], f[1], f[2], cell));
+  }
+  for (const Int8& e : g.hexs) {
+    ++cell;
+    CellGrid one;
+    one.hexs = {e};
+    for (const auto& f : jxt::cell_faces(one))
+      qm.push_back(jx_cpp_quad_face_entry(f[0], f[1], f[2], f[3], cell));
+  }
+  auto tkey = [](const TriaFaceEntry& e) { return std::tie(e.n1, e.n2, e.n3); };
+  auto qkey = [](const QuadFaceEntry& e) { return std::tie(e.n1, e.n2, e.n3, e.n4); };
+  auto tless = [&](const TriaFaceEntry& a, const TriaFaceEntry& b) {
+    return std::tie(a.n1, a.n2, a.n3, a.owner) < std::tie(b.n1, b.n2, b.n3, b.owner);
+  };
+  auto qless = [&](const QuadFaceEntry& a, const QuadFaceEntry& b) {
+    return std::tie(a.n1, a.n2, a.n3, a.n4, a.owner) < std::tie(b.n1, b.n2, b.n3, b.n4, b.owner);
+  };
+  std::stable_sort(tm.begin(), tm.end(), tless);
+  std::stable_sort(qm.begin(), qm.end(), qless);
+  auto uses = [](const auto& v, const auto& e, auto key) {
+    return std::count_if(v.begin(), v.end(), [&](const auto& x) { return key(x) == key(e); });
+  };
+  std::vector<QuadFaceEntry> lone_quads, kept_quads;
+  for (const QuadFaceEntry& q : qm) (uses(qm, q, qkey) == 1 ? lone_quads : kept_quads).push_back(q);
+  int interfaces = 0;
+  for (const TriaFaceEntry t : std::vector<TriaFaceEntry>(tm)) {
+    if (uses(tm, t, tkey) != 1) continue;
+    const std::set<int> tn{t.n1, t.n2, t.n3};
+    for (const QuadFaceEntry& q : lone_quads) {
+      const std::set<int> qn{q.n1, q.n2, q.n3, q.n4};
+      if (std::includes(qn.begin(), qn.end(), tn.begin(), tn.end())) {
+        tm.push_back(TriaFaceEntry{t.n1, t.n2, t.n3, q.owner, t.flag});
+        ++interfaces;
+        break;
+      }
+    }
+  }
+  std::stable_sort(tm.begin(), tm.end(), tless);
+  ASSERT_GT(interfaces, 0);
+
+  Extracted x;
+  extract(g, x);
+  ASSERT_EQ(x.result, 0) << x.err;
+  ASSERT_EQ(2 * static_cast<size_t>(x.n_tria), tm.size());
+  ASSERT_EQ(2 * static_cast<size_t>(x.n_quad), kept_quads.size());
+  for (size_t i = 0; i < tm.size(); ++i) {
+    const TriaFaceEntry& a = x.tria[static_cast<int64_t>(i)];
+    const TriaFaceEntry& b = tm[i];
+    ASSERT_EQ(std::tie(a.n1, a.n2, a.n3, a.owner, a.flag), std::tie(b.n1, b.n2, b.n3, b.owner, b.flag))
+        << "tria entry " << i;
+  }
+  for (size_t i = 0; i < kept_quads.size(); ++i) {
+    const QuadFaceEntry& a = x.quad[static_cast<int64_t>(i)];
+    const QuadFaceEntry& b = kept_quads[i];
+    ASSERT_EQ(std::tie(a.n1, a.n2, a.n3, a.n4, a.owner, a.flag),
+              std::tie(b.n1, b.n2, b.n3, b.n4, b.owner, b.flag))
+        << "quad entry " << i;
+  }
+}
+
+const CheckerCase kCheckerCases[] = {
+    {"two_cubes_a_side", 2, 0},
+    {"three_cubes_a_side", 3, 0},
+    {"three_cubes_scrambled", 3, 1},
+    {"three_cubes_scrambled_otherwise", 3, 77},
+    {"four_cubes_scrambled", 4, 5},
+};
+INSTANTIATE_TEST_SUITE_P(Grids, CheckerTable, testing::ValuesIn(kCheckerCases),
+                         [](const auto& info) { return info.param.name; });
 
 struct EntryCase {
   std::string name;
