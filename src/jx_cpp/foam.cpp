@@ -50,6 +50,13 @@ struct Cells {
         first_hex(first_pri + grid.Number_of_Vol_Pents_6),
         total(first_hex - 1 + grid.Number_of_Vol_Hexs) {}
 
+  void prefetch(int64_t cell) const {
+    if (cell < first_pyr) __builtin_prefetch(g.Vol_Tet_Connectivity[cell].data());
+    else if (cell < first_pri) __builtin_prefetch(g.Vol_Pent_5_Connectivity[cell - first_pyr + 1].data());
+    else if (cell < first_hex) __builtin_prefetch(g.Vol_Pent_6_Connectivity[cell - first_pri + 1].data());
+    else __builtin_prefetch(g.Vol_Hex_Connectivity[cell - first_hex + 1].data());
+  }
+
   Dbl3 centroid(int64_t cell) const {
     const int* n;
     int k;
@@ -149,9 +156,14 @@ int write_all(const std::string& dir, const GridArrays& g, Faces& fc, int n_ids,
   const int64_t n_cells = cells.total;
   const int64_t n_faces = fc.total();
 
-  // Cell-to-face lists (faces in face index order).
+  // Cell-to-face lists (faces in face index order), each face with the cell
+  // on its other side (0 for none): the walks below then never go back to
+  // the face records, which are read at random otherwise.
+  struct Ref {
+    int face, cell;
+  };
   JxArray<int64_t> start;
-  JxArray<int> list;
+  JxArray<Ref> list;
   start.alloc(&err, n_cells + 2);
   int64_t refs = 0;
   for (int64_t f = 0; f < n_faces; ++f) refs += (fc.a(f) > 0) + 1;
@@ -167,15 +179,15 @@ int write_all(const std::string& dir, const GridArrays& g, Faces& fc, int n_ids,
   }
   for (int64_t c = 1; c <= n_cells + 1; ++c) start[c] += start[c - 1];
   for (int64_t f = 0; f < n_faces; ++f) {
-    if (fc.a(f) > 0) list[start[fc.a(f)]++] = static_cast<int>(f);
-    list[start[fc.b(f)]++] = static_cast<int>(f);
+    const int a = fc.a(f), b = fc.b(f);
+    if (a > 0) {
+      list[start[a]++] = Ref{static_cast<int>(f), b};
+      list[start[b]++] = Ref{static_cast<int>(f), a};
+    } else {
+      list[start[b]++] = Ref{static_cast<int>(f), 0};
+    }
   }
   // start[c] now ends the list of cell c; it begins at start[c - 1].
-  auto other = [&](int64_t f, int64_t c) -> int64_t {
-    const int a = fc.a(f), b = fc.b(f);
-    if (a <= 0) return 0;
-    return a == c ? b : a;
-  };
 
   // Breadth-first numbering.  A cell gets its number when first queued: with
   // a first-in-first-out queue that is the order of first removal too.
@@ -193,9 +205,12 @@ int write_all(const std::string& dir, const GridArrays& g, Faces& fc, int n_ids,
     new_of[k] = static_cast<int>(next);
     old_of[next++] = static_cast<int>(k);
     while (head < next) {
+      // Cells in the queue lie all over the lists: ask for those ahead.
+      if (head + 16 < next) __builtin_prefetch(&start[old_of[head + 16] - 1]);
+      if (head + 8 < next) __builtin_prefetch(&list[start[old_of[head + 8] - 1]]);
       const int64_t c = old_of[head++];
       for (int64_t i = start[c - 1]; i < start[c]; ++i) {
-        const int64_t n = other(list[i], c);
+        const int64_t n = list[i].cell;
         if (n > 0 && n != c && new_of[n] < 0) {
           new_of[n] = static_cast<int>(next);
           old_of[next++] = static_cast<int>(n);
@@ -218,14 +233,20 @@ int write_all(const std::string& dir, const GridArrays& g, Faces& fc, int n_ids,
     std::pair<int, int> local[64];
     std::vector<std::pair<int, int>> big;
     for (int64_t nc = 0; nc < n_cells; ++nc) {
+      if (nc + 16 < n_cells) __builtin_prefetch(&start[old_of[nc + 16] - 1]);
+      if (nc + 8 < n_cells) __builtin_prefetch(&list[start[old_of[nc + 8] - 1]]);
+      if (nc + 4 < n_cells) {
+        const int64_t d = old_of[nc + 4];
+        for (int64_t i = start[d - 1]; i < start[d]; ++i) __builtin_prefetch(&new_of[list[i].cell]);
+      }
       const int64_t c = old_of[nc];
       int k = 0;
       bool use_big = start[c] - start[c - 1] > 64;
       if (use_big) big.clear();
       for (int64_t i = start[c - 1]; i < start[c]; ++i) {
-        const int64_t n = other(list[i], c);
+        const int64_t n = list[i].cell;
         if (n <= 0 || new_of[n] <= nc) continue;
-        std::pair<int, int> p{new_of[n], list[i]};
+        std::pair<int, int> p{new_of[n], list[i].face};
         if (use_big) big.push_back(p);
         else local[k++] = p;
       }
@@ -246,18 +267,31 @@ int write_all(const std::string& dir, const GridArrays& g, Faces& fc, int n_ids,
   // New cell numbers (1-based); A the owner, B the neighbour; orient
   // against the owner's centroid.
   int64_t n_bnd_tria = 0, n_bnd_quad = 0;
+  constexpr int64_t kAhead = 16;
   for (int64_t f = 0; f < n_faces; ++f) {
+    // The cells of the faces ahead, read at random, asked for early.
+    if (f + kAhead < n_faces) {
+      const int a = fc.a(f + kAhead), b = fc.b(f + kAhead);
+      __builtin_prefetch(&new_of[b]);
+      cells.prefetch(b);
+      if (a > 0) {
+        __builtin_prefetch(&new_of[a]);
+        cells.prefetch(a);
+      }
+    }
     int& a = fc.a(f);
     int& b = fc.b(f);
+    int64_t owner_old = b;
     b = new_of[b] + 1;
     if (a > 0) {
-      a = new_of[a] + 1;
+      const int na = new_of[a] + 1;
+      if (na < b) owner_old = a;
+      a = na;
       if (a > b) std::swap(a, b);
     } else {
       (f < fc.n_tria ? n_bnd_tria : n_bnd_quad) += 1;
     }
-    const int owner_new = a > 0 ? a : b;
-    const Dbl3 m = cells.centroid(old_of[owner_new - 1]);
+    const Dbl3 m = cells.centroid(owner_old);
     if (f < fc.n_tria) {
       TriaFaceEntry& t = fc.tria[f];
       if (orientation(g, t.n1, t.n2, t.n3, m) < 0) std::swap(t.n2, t.n3);
@@ -328,40 +362,10 @@ int write_all(const std::string& dir, const GridArrays& g, Faces& fc, int n_ids,
     ok = tw.finish() && ok;
   }
 
+  // Faces, owners and neighbours in one walk over the face order, the face
+  // records a few dozen ahead asked for early (they are read at random).
   FILE* ff = set.open(dir + "faces", "*** ERROR : unable to open OpenFOAM faces file ***", kWriteError);
   if (ff == nullptr) return 1;
-  {
-    JxTextWriter tw(ff);
-    put_header(tw, "faceList", "faces", nullptr);
-    put_count(tw, n_faces);
-    for (int64_t k = 0; k < n_faces; ++k) {
-      const int64_t f = order[k];
-      if (f < fc.n_tria) {
-        const TriaFaceEntry& t = fc.tria[f];
-        tw.put_text("3(");
-        tw.put_int(t.n1 - 1);
-        tw.put_char(' ');
-        tw.put_int(t.n2 - 1);
-        tw.put_char(' ');
-        tw.put_int(t.n3 - 1);
-      } else {
-        const QuadFaceEntry& q = fc.quad[f - fc.n_tria];
-        tw.put_text("4(");
-        tw.put_int(q.n1 - 1);
-        tw.put_char(' ');
-        tw.put_int(q.n2 - 1);
-        tw.put_char(' ');
-        tw.put_int(q.n3 - 1);
-        tw.put_char(' ');
-        tw.put_int(q.n4 - 1);
-      }
-      tw.put_text(")\n");
-    }
-    tw.put_text(")\n\n\n");
-    tw.put_text(kClosingRule);
-    ok = tw.finish() && ok;
-  }
-
   const std::string note =
       jx_format("nPoints:%d  nCells:%lld  nFaces:%lld  nInternalFaces:%lld", g.Number_of_Nodes,
                 static_cast<long long>(n_cells), static_cast<long long>(n_faces),
@@ -371,14 +375,38 @@ int write_all(const std::string& dir, const GridArrays& g, Faces& fc, int n_ids,
   FILE* fn = set.open(dir + "neighbour", "*** ERROR : unable to open OpenFOAM neighbor file ***", kWriteError);
   if (fn == nullptr) return 1;
   {
-    JxTextWriter to(fo), tn(fn);
+    JxTextWriter tw(ff), to(fo), tn(fn);
+    put_header(tw, "faceList", "faces", nullptr);
     put_header(to, "labelList", "owner", note.c_str());
     put_header(tn, "labelList", "neighbour", note.c_str());
+    put_count(tw, n_faces);
     put_count(to, n_faces);
     put_count(tn, n_faces);
+    constexpr int64_t kFacesAhead = 32;
     for (int64_t k = 0; k < n_faces; ++k) {
+      if (k + kFacesAhead < n_faces) {
+        const int64_t p = order[k + kFacesAhead];
+        if (p < fc.n_tria) __builtin_prefetch(&fc.tria[p]);
+        else __builtin_prefetch(&fc.quad[p - fc.n_tria]);
+      }
       const int64_t f = order[k];
-      const int a = fc.a(f), b = fc.b(f);
+      int a, b;
+      if (f < fc.n_tria) {
+        const TriaFaceEntry& t = fc.tria[f];
+        const int v[3] = {t.n1 - 1, t.n2 - 1, t.n3 - 1};
+        tw.put_text("3(");
+        tw.put_ints(v, 3);
+        a = t.owner;
+        b = t.flag;
+      } else {
+        const QuadFaceEntry& q = fc.quad[f - fc.n_tria];
+        const int v[4] = {q.n1 - 1, q.n2 - 1, q.n3 - 1, q.n4 - 1};
+        tw.put_text("4(");
+        tw.put_ints(v, 4);
+        a = q.owner;
+        b = q.flag;
+      }
+      tw.put_text(")\n");
       if (a > 0) {
         to.put_int(a - 1);
         tn.put_int(b - 1);
@@ -389,10 +417,13 @@ int write_all(const std::string& dir, const GridArrays& g, Faces& fc, int n_ids,
       to.put_char('\n');
       tn.put_char('\n');
     }
+    tw.put_text(")\n\n\n");
     to.put_text(")\n\n\n");
     tn.put_text(")\n\n\n");
+    tw.put_text(kClosingRule);
     to.put_text(kClosingRule);
     tn.put_text(kClosingRule);
+    ok = tw.finish() && ok;
     ok = to.finish() && ok;
     ok = tn.finish() && ok;
   }
