@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,6 +108,59 @@ int finish(Child& c) {
   return status;
 }
 
+// Waits up to ms milliseconds for the child to end; true, with its status
+// and its output closed, when it did.
+bool ended_within(Child& c, int ms, int* status) {
+  for (int t = 0; t <= ms; ++t) {
+    if (::waitpid(c.pid, status, WNOHANG) == c.pid) {
+      ::close(c.out_fd);
+      return true;
+    }
+    ::usleep(1000);
+  }
+  return false;
+}
+
+// The hidden entries of a folder: outputs given their hidden name on the
+// way into place.
+std::vector<std::string> hidden_entries(const std::string& dir) {
+  std::vector<std::string> names = jxt::dir_entries(dir);
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [](const std::string& n) { return n[0] != '.'; }),
+              names.end());
+  return names;
+}
+
+// True while the process holds a file of the folder open other than the
+// one named skip: the output it is writing (an unnamed temporary file).
+bool writing_in(pid_t pid, const std::string& dir, const std::string& skip) {
+  char real[PATH_MAX];
+  if (::realpath(dir.c_str(), real) == nullptr) return false;
+  const std::string front = std::string(real) + "/";
+  const std::string fd_dir = "/proc/" + std::to_string(pid) + "/fd";
+  bool found = false;
+  for (const std::string& fd : jxt::dir_entries(fd_dir)) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink((fd_dir + "/" + fd).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const std::string t(target, static_cast<size_t>(n));
+    if (t.compare(0, front.size(), front) == 0 && t != front + skip) found = true;
+  }
+  return found;
+}
+
+// Two texts of up to some megabytes compared without the line diff of
+// EXPECT_EQ, whose cost grows with the product of the line counts.
+testing::AssertionResult same_text(const std::string& got, const std::string& want) {
+  if (got == want) return testing::AssertionSuccess();
+  size_t k = 0;
+  while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
+  return testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size()
+                                     << ", first difference at byte " << k << ": \""
+                                     << got.substr(k, 40) << "\" against \""
+                                     << want.substr(k, 40) << "\"";
+}
+
 class SafeOutput : public testing::Test {
  protected:
   void SetUp() override {
@@ -142,7 +197,7 @@ TEST_F(SafeOutput, KilledDuringTheWrite) {
     const int status = finish(c);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the conversion ended before the signal";
     EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_EQ(jxt::read_file(d.file("out.ugrid")), small_ref);
+    EXPECT_TRUE(same_text(jxt::read_file(d.file("out.ugrid")), small_ref));
     EXPECT_EQ(jxt::read_file(d.file("out.ugrid.bak")), "previous backup\n");
     if (sig == SIGKILL)
       EXPECT_EQ(visible_entries(d.path()), before);
@@ -176,21 +231,59 @@ TEST_F(SafeOutput, TwoWritersOfOneName) {
 // and finished while the first is writing: both succeed, the output is
 // their result and the backup is the file that was there before them.
 TEST_F(SafeOutput, TwoIdenticalRunsKeepTheOriginalAsBackup) {
-  Child first = start_jx({"big.lb8.ugrid", "out.ugrid"}, d.path());
-  ASSERT_GT(first.pid, 0);
-  ASSERT_TRUE(wait_for_text(first, "OUTPUT GRID"));
-  ::usleep(10 * 1000);
-  ::kill(first.pid, SIGSTOP);
-  const jxt::RunResult second = jxt::run_jx({"big.lb8.ugrid", "out.ugrid"}, d.path());
-  ::kill(first.pid, SIGCONT);
-  wait_for_text(first, "never printed");
-  const int status = finish(first);
-  EXPECT_EQ(second.status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(jxt::read_file(d.file("out.ugrid")), big_ref);
-  EXPECT_EQ(jxt::read_file(d.file("out.ugrid.bak")), small_ref);
-  EXPECT_EQ(jxt::dir_entries(d.path()), before);
+  // The first conversion is stopped while it writes its temporary file (it
+  // has seen the old output then), before it is put in place; a round where
+  // that moment was missed, or the first was stopped while it held the
+  // folder's lock (the second then waits for it), is run again.
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    jxt::write_file(d.file("out.ugrid"), small_ref);
+    jxt::write_file(d.file("out.ugrid.bak"), "previous backup\n");
+    Child first = start_jx({"big.lb8.ugrid", "out.ugrid"}, d.path());
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(wait_for_text(first, "OUTPUT GRID"));
+    int status = 0;
+    bool stopped = false;
+    for (int t = 0; t < 20000 && !stopped; ++t) {
+      if (writing_in(first.pid, d.path(), "big.lb8.ugrid")) {
+        ::kill(first.pid, SIGSTOP);
+        ::usleep(1000);
+        stopped = writing_in(first.pid, d.path(), "big.lb8.ugrid") &&
+                  hidden_entries(d.path()).empty();
+        if (!stopped) ::kill(first.pid, SIGCONT);
+      } else if (::waitpid(first.pid, &status, WNOHANG) == first.pid) {
+        break;
+      } else {
+        ::usleep(500);
+      }
+    }
+    if (!stopped) {
+      wait_for_text(first, "never printed");
+      finish(first);
+      continue;
+    }
+    Child second = start_jx({"big.lb8.ugrid", "out.ugrid"}, d.path());
+    ASSERT_GT(second.pid, 0);
+    int second_status = 0;
+    const bool second_ended = ended_within(second, 60000, &second_status);
+    ::kill(first.pid, SIGCONT);
+    wait_for_text(first, "never printed");
+    status = finish(first);
+    if (!second_ended) {
+      wait_for_text(second, "never printed");
+      finish(second);
+      continue;
+    }
+    ASSERT_TRUE(WIFEXITED(second_status));
+    EXPECT_EQ(WEXITSTATUS(second_status), 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(same_text(jxt::read_file(d.file("out.ugrid")), big_ref));
+    EXPECT_TRUE(same_text(jxt::read_file(d.file("out.ugrid.bak")), small_ref));
+    EXPECT_EQ(jxt::dir_entries(d.path()), before);
+    return;
+  }
+  ADD_FAILURE() << "the first conversion was never stopped while it wrote its temporary file";
 }
 
 // A file size limit stands in for a full disk under the temporary file.
@@ -203,7 +296,7 @@ TEST_F(SafeOutput, FullDiskUnderTheTemporaryFile) {
   EXPECT_EQ(r.err,
             "*** ERROR 615 : error writing output grid file ***\n"
             "*** out.ugrid: File too large ***\n");
-  EXPECT_EQ(jxt::read_file(d.file("out.ugrid")), small_ref);
+  EXPECT_TRUE(same_text(jxt::read_file(d.file("out.ugrid")), small_ref));
   EXPECT_EQ(jxt::read_file(d.file("out.ugrid.bak")), "previous backup\n");
   EXPECT_EQ(jxt::dir_entries(d.path()), before);
 }
