@@ -21,7 +21,11 @@ FILE* JxOutputSet::open(const std::string& path, const char* open_error_line,
     return nullptr;
   }
   files_.push_back(f);
-  return jx_output_stream(f.out);
+  // The writers of a set fill blocks of their own: the stream hands them
+  // straight on instead of copying them through a buffer of its own.
+  FILE* stream = jx_output_stream(f.out);
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  return stream;
 }
 
 int JxOutputSet::commit() {

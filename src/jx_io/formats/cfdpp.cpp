@@ -29,9 +29,11 @@ constexpr int kTetCode = 2, kPyrCode = 6, kPriCode = 1, kHexCode = 0;
 template <class Cell, size_t N>
 void put_cells(FileOrderOut& out, const JxArray<Cell>& cells, int count, int code,
                const int (&order)[N]) {
+  int32_t rec[N + 1];
+  rec[0] = code;
   for (int i = 1; i <= count; ++i) {
-    out.i4(code);
-    for (size_t k = 0; k < N; ++k) out.i4(cells[i][static_cast<size_t>(order[k])] - 1);
+    for (size_t k = 0; k < N; ++k) rec[k + 1] = cells[i][static_cast<size_t>(order[k])] - 1;
+    out.i4s(rec, N + 1);
   }
 }
 

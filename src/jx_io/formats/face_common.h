@@ -5,24 +5,48 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "jx/jx_file.h"
 
 class FileOrderOut {
  public:
-  explicit FileOrderOut(FILE* f) : f_(f), swap_(jx_swap_needed()) { buf_.reserve(kBlock); }
+  explicit FileOrderOut(FILE* f) : f_(f), swap_(jx_swap_needed()), buf_(new unsigned char[kBlock]) {}
   ~FileOrderOut() { flush(); }
   FileOrderOut(const FileOrderOut&) = delete;
   FileOrderOut& operator=(const FileOrderOut&) = delete;
 
-  void i4(int32_t v) { put(&v, 4); }
-  void r8(double v) { put(&v, 8); }
+  void i4(int32_t v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    if (swap_) u = __builtin_bswap32(u);
+    put(&u, 4);
+  }
+  void r8(double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    if (swap_) u = __builtin_bswap64(u);
+    put(&u, 8);
+  }
+  // k 4-byte integers in a row (one record of a few values).
+  void i4s(const int32_t* v, size_t k) {
+    if (len_ + 4 * k > kBlock) flush();
+    unsigned char* o = buf_.get() + len_;
+    if (swap_) {
+      for (size_t i = 0; i < k; ++i) {
+        const uint32_t u = __builtin_bswap32(static_cast<uint32_t>(v[i]));
+        std::memcpy(o + 4 * i, &u, 4);
+      }
+    } else {
+      std::memcpy(o, v, 4 * k);
+    }
+    len_ += 4 * k;
+  }
   // A FORTRAN record marker (the record's byte length).
   void marker(int32_t bytes) { i4(bytes); }
   bool flush() {
-    if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) ok_ = false;
-    buf_.clear();
+    if (len_ > 0 && std::fwrite(buf_.get(), 1, len_, f_) != len_) ok_ = false;
+    len_ = 0;
     return ok_;
   }
   // True when every byte so far reached the stream.
@@ -30,20 +54,16 @@ class FileOrderOut {
 
  private:
   void put(const void* p, size_t n) {
-    if (buf_.size() + n > kBlock) flush();
-    unsigned char v[8];
-    std::memcpy(v, p, n);
-    if (swap_)
-      for (size_t i = 0; i < n / 2; ++i) {
-        const unsigned char t = v[i];
-        v[i] = v[n - 1 - i];
-        v[n - 1 - i] = t;
-      }
-    buf_.insert(buf_.end(), v, v + n);
+    if (len_ + n > kBlock) flush();
+    std::memcpy(buf_.get() + len_, p, n);
+    len_ += n;
   }
-  static constexpr size_t kBlock = 1 << 20;
+  // Small enough to stay in the cache between filling and writing, and to
+  // cost few first-touch page faults (it is not cleared either).
+  static constexpr size_t kBlock = 128 << 10;
   FILE* f_;
   bool swap_;
-  std::vector<unsigned char> buf_;
+  std::unique_ptr<unsigned char[]> buf_;
+  size_t len_ = 0;
   bool ok_ = true;
 };
