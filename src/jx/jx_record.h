@@ -30,6 +30,15 @@ namespace jxrec {
 // a bounded scratch buffer (float conversion, default values, skipped data).
 constexpr int64_t kBlock = 1 << 16;
 
+// Scratch block of kBlock items of up to 8 bytes for the block helpers
+// below.  It is static (as the swap block of jx_fwrite), so it is mapped
+// once and its pages are not faulted in and zeroed again for every record;
+// no helper's sink or source calls another helper.
+inline void* scratch_block() {
+  alignas(64) static unsigned char block[kBlock * 8];
+  return block;
+}
+
 // Second error line of a reader that finds a FORTRAN record marker not
 // holding its record's length.
 constexpr const char* kWrongSuffixHint = "wrong format suffix?";
@@ -119,19 +128,19 @@ template <class Sink>
 bool read_reals(FILE* f, int rs, int64_t n, Sink&& sink) {
   if (n <= 0) return true;
   if (rs == 8) {
-    std::vector<double> buf(static_cast<size_t>(std::min(n, kBlock)));
+    double* buf = static_cast<double*>(scratch_block());
     for (int64_t done = 0; done < n;) {
       int64_t k = std::min(n - done, kBlock);
-      if (jx_fread(buf.data(), 8, static_cast<size_t>(k), f) != static_cast<size_t>(k)) return false;
-      for (int64_t i = 0; i < k; ++i) sink(done + i, buf[static_cast<size_t>(i)]);
+      if (jx_fread(buf, 8, static_cast<size_t>(k), f) != static_cast<size_t>(k)) return false;
+      for (int64_t i = 0; i < k; ++i) sink(done + i, buf[i]);
       done += k;
     }
   } else {
-    std::vector<float> buf(static_cast<size_t>(std::min(n, kBlock)));
+    float* buf = static_cast<float*>(scratch_block());
     for (int64_t done = 0; done < n;) {
       int64_t k = std::min(n - done, kBlock);
-      if (jx_fread(buf.data(), 4, static_cast<size_t>(k), f) != static_cast<size_t>(k)) return false;
-      for (int64_t i = 0; i < k; ++i) sink(done + i, static_cast<double>(buf[static_cast<size_t>(i)]));
+      if (jx_fread(buf, 4, static_cast<size_t>(k), f) != static_cast<size_t>(k)) return false;
+      for (int64_t i = 0; i < k; ++i) sink(done + i, static_cast<double>(buf[i]));
       done += k;
     }
   }
@@ -143,11 +152,11 @@ bool read_reals(FILE* f, int rs, int64_t n, Sink&& sink) {
 template <class Sink>
 bool read_int_blocks(FILE* f, int64_t n, Sink&& sink) {
   if (n <= 0) return true;
-  std::vector<int> buf(static_cast<size_t>(std::min(n, kBlock)));
+  int* buf = static_cast<int*>(scratch_block());
   for (int64_t done = 0; done < n;) {
     int64_t k = std::min(n - done, kBlock);
-    if (!read_ints(f, buf.data(), k)) return false;
-    sink(done, buf.data(), k);
+    if (!read_ints(f, buf, k)) return false;
+    sink(done, static_cast<const int*>(buf), k);
     done += k;
   }
   return true;
@@ -213,10 +222,11 @@ inline bool write_marker(FILE* f, int64_t length) {
 // Writes n copies of v.
 inline bool write_int_fill(FILE* f, int v, int64_t n) {
   if (n <= 0) return true;
-  std::vector<int> buf(static_cast<size_t>(std::min(n, kBlock)), v);
+  int* buf = static_cast<int*>(scratch_block());
+  std::fill(buf, buf + std::min(n, kBlock), v);
   while (n > 0) {
     int64_t k = std::min(n, kBlock);
-    if (!write_ints(f, buf.data(), k)) return false;
+    if (!write_ints(f, buf, k)) return false;
     n -= k;
   }
   return true;
@@ -226,11 +236,11 @@ inline bool write_int_fill(FILE* f, int v, int64_t n) {
 template <class Source>
 bool write_int_values(FILE* f, int64_t n, Source&& value) {
   if (n <= 0) return true;
-  std::vector<int> buf(static_cast<size_t>(std::min(n, kBlock)));
+  int* buf = static_cast<int*>(scratch_block());
   for (int64_t done = 0; done < n;) {
     int64_t k = std::min(n - done, kBlock);
-    for (int64_t i = 0; i < k; ++i) buf[static_cast<size_t>(i)] = value(done + i);
-    if (!write_ints(f, buf.data(), k)) return false;
+    for (int64_t i = 0; i < k; ++i) buf[i] = value(done + i);
+    if (!write_ints(f, buf, k)) return false;
     done += k;
   }
   return true;
@@ -272,19 +282,19 @@ template <class Source>
 bool write_reals(FILE* f, int rs, int64_t n, Source&& value) {
   if (n <= 0) return true;
   if (rs == 8) {
-    std::vector<double> buf(static_cast<size_t>(std::min(n, kBlock)));
+    double* buf = static_cast<double*>(scratch_block());
     for (int64_t done = 0; done < n;) {
       int64_t k = std::min(n - done, kBlock);
-      for (int64_t i = 0; i < k; ++i) buf[static_cast<size_t>(i)] = value(done + i);
-      if (jx_fwrite(buf.data(), 8, static_cast<size_t>(k), f) != static_cast<size_t>(k)) return false;
+      for (int64_t i = 0; i < k; ++i) buf[i] = value(done + i);
+      if (jx_fwrite(buf, 8, static_cast<size_t>(k), f) != static_cast<size_t>(k)) return false;
       done += k;
     }
   } else {
-    std::vector<float> buf(static_cast<size_t>(std::min(n, kBlock)));
+    float* buf = static_cast<float*>(scratch_block());
     for (int64_t done = 0; done < n;) {
       int64_t k = std::min(n - done, kBlock);
-      for (int64_t i = 0; i < k; ++i) buf[static_cast<size_t>(i)] = static_cast<float>(value(done + i));
-      if (jx_fwrite(buf.data(), 4, static_cast<size_t>(k), f) != static_cast<size_t>(k)) return false;
+      for (int64_t i = 0; i < k; ++i) buf[i] = static_cast<float>(value(done + i));
+      if (jx_fwrite(buf, 4, static_cast<size_t>(k), f) != static_cast<size_t>(k)) return false;
       done += k;
     }
   }

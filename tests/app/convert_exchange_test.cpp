@@ -3,6 +3,8 @@
 // here independently of the writers, report lines pinned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -282,6 +284,41 @@ std::vector<Record> nsu3d_records(const UgridText& u, const std::vector<int>& id
   return r;
 }
 
+// The binary file of u built here: reals of rs bytes, FORTRAN markers when
+// ftn; ids are the written (consecutive) surface IDs.
+std::string nsu3d_binary(const UgridText& u, const std::vector<int>& ids, bool big, bool ftn,
+                         int rs) {
+  g2d::Bytes b(big);
+  auto mark = [&b, ftn](int bytes) {
+    if (ftn) b.i32(bytes);
+  };
+  int n_patch = 0;
+  for (int id : ids) n_patch = std::max(n_patch, id);
+  const int sizes[2] = {4, 7};
+  const std::vector<int> headers[2] = {
+      {u.tets, u.pyrs, u.prisms, u.hexes},
+      {u.nodes, u.trias, u.quads, n_patch, 1, 1, 0}};
+  for (int h = 0; h < 2; ++h) {
+    mark(4 * sizes[h]);
+    for (int v : headers[h]) b.i32(v);
+    mark(4 * sizes[h]);
+  }
+  for (const Record& rec : nsu3d_records(u, ids)) {
+    if (rec.v.empty()) continue;  // the records of a kind with count 0 are absent
+    const int bytes = static_cast<int>(rec.v.size()) * (rec.real ? rs : 4);
+    mark(bytes);
+    for (double v : rec.v) rec.real ? b.real(v, rs) : b.i32(static_cast<int>(v));
+    mark(bytes);
+  }
+  mark(4 * n_patch);
+  for (int i = 0; i < n_patch; ++i) b.i32(1);
+  mark(4 * n_patch);
+  mark(8);
+  b.ints({1, 1});
+  mark(8);
+  return b.str();
+}
+
 TEST(ConvertNsu3d, FortranR8LayoutWithConsecutiveIds) {
   jxt::TempDir d;
   UgridText u = nsu3d_grid();
@@ -300,8 +337,67 @@ TEST(ConvertNsu3d, FortranR8LayoutWithConsecutiveIds) {
     }
     b.ints({12, 1, 1, 1, 12, 8, 1, 1, 8});
     EXPECT_EQ(jxt::read_file(d.file(name)), b.str()) << name;
+    EXPECT_EQ(nsu3d_binary(u, {1, 2, 3}, big, true, 8), b.str());
   }
 }
+
+// Records of tens of thousands of values (more than one block of rows of
+// the writer and the reader): written to a file (records moved together,
+// each piece put in its place) and through gzip (a stream that cannot be
+// positioned: record by record), both the bytes built here; read back and
+// written again, the same bytes; read boundary only, the surface nodes.
+struct LongRecordCase {
+  const char* format;
+  bool big, ftn;
+  int rs;
+};
+
+class Nsu3dLongRecords : public testing::TestWithParam<LongRecordCase> {};
+
+TEST_P(Nsu3dLongRecords, SameBytesThroughAFileAndAStream) {
+  const LongRecordCase& c = GetParam();
+  jxt::TempDir d;
+  UgridText u = tet_grid(40000, 60, 70000);
+  if (c.rs == 4)
+    for (auto& p : u.xyz)
+      for (double& v : p) v = static_cast<float>(v);
+  jxt::write_file(d.file("in.ugrid"), jxt::print_ugrid(u));
+  const std::string want = nsu3d_binary(u, u.surf_id, c.big, c.ftn, c.rs);
+  const std::string out = std::string("out") + c.format + ".mcell";
+
+  ASSERT_EQ(jxt::run_jx({"in.ugrid", out}, d.path()).status, 0);
+  ASSERT_EQ(jxt::run_jx({"in.ugrid", out + ".gz"}, d.path()).status, 0);
+  EXPECT_TRUE(jxt::read_file(d.file(out)) == want) << out;
+  EXPECT_TRUE(jxt::system_decompress(d.file(out + ".gz")) == want) << out << ".gz";
+
+  const std::string again = std::string("again") + c.format + ".mcell";
+  jxt::RunResult r = jxt::run_jx({out, again}, d.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(jxt::read_file(d.file(again)) == want) << again;
+
+  r = jxt::run_jx({out, "bnd.ugrid", "-b"}, d.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  UgridText got = jxt::parse_ugrid(jxt::read_file(d.file("bnd.ugrid")));
+  ASSERT_TRUE(got.ok);
+  EXPECT_EQ(got.nodes, 60);
+  EXPECT_EQ(got.tria, u.tria);
+  ASSERT_EQ(got.xyz.size(), 60u);
+  // 4-byte reals printed with 15 digits read back to the same floats.
+  for (size_t i = 0; i < 60; ++i)
+    for (size_t k = 0; k < 3; ++k)
+      ASSERT_EQ(c.rs == 4 ? static_cast<float>(got.xyz[i][k]) : got.xyz[i][k], u.xyz[i][k])
+          << "node " << i + 1;
+}
+
+const LongRecordCase kLongRecordCases[] = {
+    {".r8", true, true, 8},
+    {".lb4", false, false, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Nsu3dLongRecords, testing::ValuesIn(kLongRecordCases),
+                         [](const testing::TestParamInfo<LongRecordCase>& i) {
+                           return std::string(i.param.format + 1);
+                         });
 
 TEST(ConvertNsu3d, TextLayout) {
   jxt::TempDir d;

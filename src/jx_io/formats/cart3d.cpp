@@ -1,10 +1,12 @@
 // Cart3D TRI surface files (layout in cart3d.h).
 #include "jx_io/formats/cart3d.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "jx/jx_message.h"
 #include "jx/jx_record.h"
+#include "jx/jx_scan.h"
 #include "jx/jx_text.h"
 #include "jx3/jx3_bnd.h"
 
@@ -109,7 +111,11 @@ int read_binary(FILE* f, int format, int pass, GridArrays& g) {
 
 // -------------------------------------------------------------- writing --
 
-bool write_text(FILE* f, const GridArrays& g, const JxArray<int>& map, int64_t n) {
+// The written number of each node: map[i], or i itself when map is null
+// (every node is used by a triangle).
+inline int written(const int* map, int i) { return map ? map[i] : i; }
+
+bool write_text(FILE* f, const GridArrays& g, const int* map, int64_t n) {
   JxTextWriter out(f);
   const int64_t t = g.Number_of_Surf_Trias;
   out.put_int(n);
@@ -117,7 +123,7 @@ bool write_text(FILE* f, const GridArrays& g, const JxArray<int>& map, int64_t n
   out.put_int(t);
   out.put_char('\n');
   for (int64_t i = 1; i <= g.Number_of_Nodes; ++i) {
-    if (map[i] == 0) continue;
+    if (map && map[i] == 0) continue;
     const Dbl3& x = g.Coordinates[i];
     out.put_g15(x[0]);
     out.put_char(' ');
@@ -128,11 +134,11 @@ bool write_text(FILE* f, const GridArrays& g, const JxArray<int>& map, int64_t n
   }
   for (int64_t i = 1; i <= t; ++i) {
     const Int3& c = g.Surf_Tria_Connectivity[i];
-    out.put_int(map[c[0]]);
+    out.put_int(written(map, c[0]));
     out.put_char(' ');
-    out.put_int(map[c[1]]);
+    out.put_int(written(map, c[1]));
     out.put_char(' ');
-    out.put_int(map[c[2]]);
+    out.put_int(written(map, c[2]));
     out.put_char('\n');
   }
   for (int64_t i = 1; i <= t; ++i) {
@@ -142,7 +148,7 @@ bool write_text(FILE* f, const GridArrays& g, const JxArray<int>& map, int64_t n
   return out.finish();
 }
 
-bool write_binary(FILE* f, int format, const GridArrays& g, const JxArray<int>& map, int64_t n) {
+bool write_binary(FILE* f, int format, const GridArrays& g, const int* map, int64_t n) {
   const bool ftn = jxrec::is_fortran(format);
   const int rs = jxrec::real_size(format);
   const int64_t t = g.Number_of_Surf_Trias;
@@ -151,21 +157,30 @@ bool write_binary(FILE* f, int format, const GridArrays& g, const JxArray<int>& 
   if (!jxrec::write_ints(f, h, 2)) return false;
   if (ftn && (!jxrec::write_marker(f, 8) || !jxrec::write_marker(f, 3 * rs * n))) return false;
 
-  // Coordinates of the used nodes, in grid order: walk the nodes once,
-  // handing out the next used one for each value.
-  int64_t node = 0;
-  int comp = 3;
-  bool ok = jxrec::write_reals(f, rs, 3 * n, [&](int64_t) {
-    if (comp == 3) {
-      do ++node; while (map[node] == 0);
-      comp = 0;
-    }
-    return g.Coordinates[node][static_cast<size_t>(comp++)];
-  });
-  if (!ok) return false;
-  if (ftn && (!jxrec::write_marker(f, 3 * rs * n) || !jxrec::write_marker(f, 12 * t))) return false;
   const int* c = t > 0 ? &g.Surf_Tria_Connectivity[1][0] : nullptr;
-  if (!jxrec::write_int_values(f, 3 * t, [&](int64_t k) { return map[c[k]]; })) return false;
+  if (!map) {
+    // Every node in use: the arrays go out as they are.
+    if (n > 0 && !jxrec::write_real_block(f, &g.Coordinates[1][0], 3 * n, rs)) return false;
+    if (ftn && (!jxrec::write_marker(f, 3 * rs * n) || !jxrec::write_marker(f, 12 * t)))
+      return false;
+    if (!jxrec::write_ints(f, c, 3 * t)) return false;
+  } else {
+    // Coordinates of the used nodes, in grid order: walk the nodes once,
+    // handing out the next used one for each value.
+    int64_t node = 0;
+    int comp = 3;
+    bool ok = jxrec::write_reals(f, rs, 3 * n, [&](int64_t) {
+      if (comp == 3) {
+        do ++node; while (map[node] == 0);
+        comp = 0;
+      }
+      return g.Coordinates[node][static_cast<size_t>(comp++)];
+    });
+    if (!ok) return false;
+    if (ftn && (!jxrec::write_marker(f, 3 * rs * n) || !jxrec::write_marker(f, 12 * t)))
+      return false;
+    if (!jxrec::write_int_values(f, 3 * t, [&](int64_t k) { return map[c[k]]; })) return false;
+  }
   if (ftn && (!jxrec::write_marker(f, 12 * t) || !jxrec::write_marker(f, 4 * t))) return false;
   if (g.Surf_ID.present()) {
     if (t > 0 && !jxrec::write_ints(f, &g.Surf_ID[1], t)) return false;
@@ -173,6 +188,26 @@ bool write_binary(FILE* f, int format, const GridArrays& g, const JxArray<int>& 
     return false;
   }
   return !ftn || jxrec::write_marker(f, 4 * t);
+}
+
+// Sets all_used when every node 1..nn is a node of some triangle (a byte
+// per node keeps the marks in cache).  Returns 0, or 100314 when the marks
+// cannot be allocated.
+int all_nodes_used(const GridArrays& g, int64_t nn, int64_t t, bool& all_used) {
+  all_used = nn == 0;
+  if (nn == 0 || t <= 0) return 0;
+  int err = 0;
+  JxArray<unsigned char> used;
+  used.alloc_work(&err, nn + 1);
+  if (err) {
+    jx_error_message("*** ERROR 100314 : unable to allocate required memory ***");
+    return 100314;
+  }
+  used.fill_new(0);
+  jx_byte_mark(&g.Surf_Tria_Connectivity[1][0], 3 * t, used.data(), static_cast<int>(nn));
+  const unsigned char* u = used.data() + 1;
+  all_used = std::find(u, u + nn, 0) == u + nn;
+  return 0;
 }
 
 }  // namespace
@@ -189,19 +224,25 @@ int jx_io_write_cart3d_grid_file(FILE* file, int format, int& Number_of_Written_
   if (format < 1 || format > 5 || nn < 0 || t < 0 || !fits(g.Coordinates, nn) ||
       !fits(g.Surf_Tria_Connectivity, t) || (g.Surf_ID.present() && !fits(g.Surf_ID, t)))
     return write_fail();
-  // The nodes used by triangles, numbered in grid order.
+  // The nodes used by triangles, numbered in grid order (no map when that
+  // numbering is the grid's own).
   JxArray<int> map;
-  int n = 0;
-  if (int err = jx3_keep_bnd_nodes(0, n, g.Number_of_Nodes, g.Number_of_Surf_Trias, 0,
-                                   g.Surf_Tria_Connectivity.data(), nullptr, map))
-    return err;
+  int n = g.Number_of_Nodes;
+  bool all_used = false;
+  if (int err = all_nodes_used(g, nn, t, all_used)) return err;
+  if (!all_used) {
+    if (int err = jx3_keep_bnd_nodes(0, n, g.Number_of_Nodes, g.Number_of_Surf_Trias, 0,
+                                     g.Surf_Tria_Connectivity.data(), nullptr, map))
+      return err;
+  }
   // Every record must fit its 4-byte markers.
   if (jxrec::is_fortran(format) &&
       (!jxrec::marker_fits(3 * jxrec::real_size(format) * int64_t{n}) ||
        !jxrec::marker_fits(12 * t)))
     return write_fail();
   Number_of_Written_Nodes = n;
-  const bool ok = format == 1 ? write_text(file, g, map, n) : write_binary(file, format, g, map, n);
+  const int* m = map.present() ? map.data() : nullptr;
+  const bool ok = format == 1 ? write_text(file, g, m, n) : write_binary(file, format, g, m, n);
   return ok ? 0 : write_fail();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "jx/jx_message.h"
@@ -41,6 +42,103 @@ bool fits(const JxArray<T>& a, int64_t count) {
   return count <= 0 || (a.present() && a.size() >= count + 1);
 }
 
+// ------------------------------------------------- column records --
+//
+// A kind's K records hold one field of every row (node p of every tet, x of
+// every node).  Moved record by record, each record is one pass over the
+// whole array; where the stream can seek, the records are moved together
+// instead: the rows go by in blocks, and each record's piece of a block is
+// read or written at its own place in the file, so the array is passed over
+// once and each block of rows stays in cache while its K pieces move.
+
+// Rows per block (the block of rows and its pieces stay in the L2 cache).
+constexpr int64_t kRowsPerBlock = 1 << 15;
+
+// True when the stream can be positioned (a regular file, not a pipe or a
+// compressing stream).
+bool can_seek(FILE* f) { return ftello(f) >= 0 && fseeko(f, 0, SEEK_CUR) == 0; }
+
+// Layout of K column records of count values of vs bytes from `start`.
+struct Columns {
+  off_t start;
+  int64_t count;
+  int vs;
+  bool ftn;
+  int64_t record(size_t k) const { return static_cast<int64_t>(k) * (vs * count + (ftn ? 8 : 0)); }
+  // Offset of value i of record k.
+  off_t at(size_t k, int64_t i) const {
+    return start + static_cast<off_t>(record(k) + (ftn ? 4 : 0) + vs * i);
+  }
+  off_t end(size_t K) const { return start + static_cast<off_t>(record(K)); }
+};
+
+// Writes the K records from rows 1..count of `rows` (File: the value type on
+// file; field pos[k] of a row goes to record k).  The stream is left after
+// the last record.
+template <class File, class Row, size_t K>
+bool write_columns(FILE* f, bool ftn, int64_t count, const size_t (&pos)[K], const Row* rows) {
+  const Columns c{ftello(f), count, static_cast<int>(sizeof(File)), ftn};
+  File* buf = static_cast<File*>(jxrec::scratch_block());
+  for (int64_t first = 0; first < count; first += kRowsPerBlock) {
+    const int64_t m = std::min(kRowsPerBlock, count - first);
+    const Row* r = rows + first + 1;
+    for (size_t k = 0; k < K; ++k) {
+      const size_t p = pos[k];
+      for (int64_t i = 0; i < m; ++i) buf[i] = static_cast<File>(r[i][p]);
+      if (fseeko(f, c.at(k, first), SEEK_SET) != 0 ||
+          jx_fwrite(buf, sizeof(File), static_cast<size_t>(m), f) != static_cast<size_t>(m))
+        return false;
+    }
+  }
+  for (size_t k = 0; ftn && k < K; ++k) {
+    if (fseeko(f, c.at(k, 0) - 4, SEEK_SET) != 0 || !jxrec::write_marker(f, c.vs * count) ||
+        fseeko(f, c.at(k, count), SEEK_SET) != 0 || !jxrec::write_marker(f, c.vs * count))
+      return false;
+  }
+  return fseeko(f, c.end(K), SEEK_SET) == 0;
+}
+
+// Reads the K records into rows 1..keep of `rows` (value i of record k to
+// field pos[k] of row i + 1; values past keep are passed over).  The file
+// must hold the records (its size was checked).  Returns 0, or 1 after the
+// read error (and the hint when a marker holds another length).
+template <class File, class Row, size_t K>
+int read_columns(FILE* f, bool ftn, int64_t count, int64_t keep, const size_t (&pos)[K], Row* rows) {
+  const Columns c{ftello(f), count, static_cast<int>(sizeof(File)), ftn};
+  for (size_t k = 0; ftn && k < K; ++k) {
+    if (fseeko(f, c.at(k, 0) - 4, SEEK_SET) != 0 ||
+        jxrec::expect_marker(f, c.vs * count, kReadError) != 0 ||
+        fseeko(f, c.at(k, count), SEEK_SET) != 0 ||
+        jxrec::expect_marker(f, c.vs * count, kReadError) != 0)
+      return 1;
+  }
+  File* buf = static_cast<File*>(jxrec::scratch_block());
+  for (int64_t first = 0; first < keep; first += kRowsPerBlock) {
+    const int64_t m = std::min(kRowsPerBlock, keep - first);
+    Row* r = rows + first + 1;
+    for (size_t k = 0; k < K; ++k) {
+      if (fseeko(f, c.at(k, first), SEEK_SET) != 0 ||
+          jx_fread(buf, sizeof(File), static_cast<size_t>(m), f) != static_cast<size_t>(m))
+        return read_fail();
+      const size_t p = pos[k];
+      for (int64_t i = 0; i < m; ++i) r[i][p] = static_cast<typename Row::value_type>(buf[i]);
+    }
+  }
+  return fseeko(f, c.end(K), SEEK_SET) == 0 ? 0 : read_fail();
+}
+
+// Field positions (0-based) of a 1-based node order, or 0..K-1.
+template <size_t K>
+struct Positions {
+  size_t p[K];
+  explicit Positions(const int (&order)[K]) {
+    for (size_t k = 0; k < K; ++k) p[k] = static_cast<size_t>(order[k] - 1);
+  }
+  Positions() {
+    for (size_t k = 0; k < K; ++k) p[k] = k;
+  }
+};
+
 // The file's counts, widened.
 struct Counts {
   int64_t tet = 0, pyr = 0, pri = 0, hex = 0, n = 0, tri = 0, quad = 0;
@@ -64,7 +162,13 @@ struct Counts {
 class RecordReader {
  public:
   RecordReader(FILE* f, int format)
-      : f_(f), ftn_(jxrec::is_fortran(format)), rs_(jxrec::real_size(format)) {}
+      : f_(f), ftn_(jxrec::is_fortran(format)), rs_(jxrec::real_size(format)),
+        seek_(can_seek(f)) {}
+
+  FILE* file() const { return f_; }
+  bool fortran() const { return ftn_; }
+  int real_size() const { return rs_; }
+  bool seekable() const { return seek_; }
 
   // Opening and closing markers of a record of `bytes` bytes.
   int open(int64_t bytes) {
@@ -115,12 +219,16 @@ class RecordReader {
   FILE* f_;
   bool ftn_;
   int rs_;
+  bool seek_;
 };
 
 // The element records of one kind: record k to node position order[k] of
 // every element, or dropped when conn is null.
 template <class T, size_t K>
 int read_elements(RecordReader& rr, int64_t count, const int (&order)[K], JxArray<T>* conn) {
+  if (conn && count > 0 && rr.seekable())
+    return read_columns<int>(rr.file(), rr.fortran(), count, count, Positions<K>(order).p,
+                             conn->data());
   for (size_t k = 0; k < K; ++k) {
     const size_t p = static_cast<size_t>(order[k] - 1);
     int r = rr.ints(count, conn != nullptr, [conn, p](int64_t i, int v) { (*conn)[i + 1][p] = v; });
@@ -133,6 +241,12 @@ int read_elements(RecordReader& rr, int64_t count, const int (&order)[K], JxArra
 // largest node number when conn is null), then the record of zeros.
 template <class T, size_t K>
 int read_faces(RecordReader& rr, int64_t count, JxArray<T>* conn, int* vmax) {
+  if (conn && count > 0 && rr.seekable()) {
+    if (read_columns<int>(rr.file(), rr.fortran(), count, count, Positions<K>().p,
+                          conn->data()) != 0)
+      return 1;
+    return rr.skip_int_records(1, count);
+  }
   for (size_t k = 0; k < K; ++k) {
     int r = rr.ints(count, true, [conn, vmax, k](int64_t i, int v) {
       if (conn) (*conn)[i + 1][k] = v;
@@ -265,9 +379,16 @@ int read_nsu3d(FILE* f, int format, int pass, int* bnd, int* file_nodes, GridArr
       read_elements(rr, c.hex, kHexOrder, k_hex ? &g.Vol_Hex_Connectivity : nullptr))
     return 1;
   const int64_t keep = g.Number_of_Nodes;
-  for (size_t k = 0; k < 3; ++k) {
-    int r = rr.reals(c.n, keep, [&g, k](int64_t i, double v) { g.Coordinates[i + 1][k] = v; });
+  if (keep > 0 && rr.seekable()) {
+    const Positions<3> xyz;
+    int r = rs == 8 ? read_columns<double>(f, ftn, c.n, keep, xyz.p, g.Coordinates.data())
+                    : read_columns<float>(f, ftn, c.n, keep, xyz.p, g.Coordinates.data());
     if (r != 0) return 1;
+  } else {
+    for (size_t k = 0; k < 3; ++k) {
+      int r = rr.reals(c.n, keep, [&g, k](int64_t i, double v) { g.Coordinates[i + 1][k] = v; });
+      if (r != 0) return 1;
+    }
   }
   int unused = 0;
   if (read_faces<Int3, 3>(rr, c.tri, &g.Surf_Tria_Connectivity, &unused) != 0 ||
@@ -293,8 +414,22 @@ class RecordWriter {
  public:
   RecordWriter(FILE* f, int format)
       : f_(f), text_(format == 1), ftn_(jxrec::is_fortran(format)),
-        rs_(jxrec::real_size(format)) {
+        rs_(jxrec::real_size(format)), seek_(!text_ && can_seek(f)) {
     if (text_) out_ = new JxTextWriter(f);
+  }
+
+  // K records of count values from fields pos[k] of rows 1..count, written
+  // together (binary formats on a stream that can seek); false when they
+  // must go record by record.
+  template <class Row, size_t K>
+  bool columns_at_once(int64_t count, const size_t (&pos)[K], const Row* rows, bool& ok) {
+    if (!seek_ || count <= 0) return false;
+    if constexpr (std::is_same_v<typename Row::value_type, double>)
+      ok = rs_ == 8 ? write_columns<double>(f_, ftn_, count, pos, rows)
+                    : write_columns<float>(f_, ftn_, count, pos, rows);
+    else
+      ok = write_columns<int>(f_, ftn_, count, pos, rows);
+    return true;
   }
   ~RecordWriter() { delete out_; }
   RecordWriter(const RecordWriter&) = delete;
@@ -363,11 +498,14 @@ class RecordWriter {
   FILE* f_;
   bool text_, ftn_;
   int rs_;
+  bool seek_;
   JxTextWriter* out_ = nullptr;
 };
 
 template <class T, size_t K>
 bool write_elements(RecordWriter& w, int64_t count, const int (&order)[K], const JxArray<T>& conn) {
+  bool ok = false;
+  if (w.columns_at_once(count, Positions<K>(order).p, conn.data(), ok)) return ok;
   for (size_t k = 0; k < K; ++k) {
     const size_t p = static_cast<size_t>(order[k] - 1);
     if (!w.ints(count, [&conn, p](int64_t i) { return conn[i + 1][p]; })) return false;
@@ -377,8 +515,13 @@ bool write_elements(RecordWriter& w, int64_t count, const int (&order)[K], const
 
 template <class T, size_t K>
 bool write_faces(RecordWriter& w, int64_t count, const JxArray<T>& conn) {
-  for (size_t k = 0; k < K; ++k)
-    if (!w.ints(count, [&conn, k](int64_t i) { return conn[i + 1][k]; })) return false;
+  bool ok = false;
+  if (w.columns_at_once(count, Positions<K>().p, conn.data(), ok)) {
+    if (!ok) return false;
+  } else {
+    for (size_t k = 0; k < K; ++k)
+      if (!w.ints(count, [&conn, k](int64_t i) { return conn[i + 1][k]; })) return false;
+  }
   return w.ints(count, [](int64_t) { return 0; });
 }
 
@@ -421,8 +564,13 @@ int jx_io_write_nsu3d_grid_file(FILE* file, int format, const GridArrays& g,
             write_elements(w, c.pyr, kPyramidOrder, g.Vol_Pent_5_Connectivity) &&
             write_elements(w, c.pri, kPrismOrder, g.Vol_Pent_6_Connectivity) &&
             write_elements(w, c.hex, kHexOrder, g.Vol_Hex_Connectivity);
-  for (size_t k = 0; ok && k < 3; ++k)
-    ok = w.reals(c.n, [&g, k](int64_t i) { return g.Coordinates[i + 1][k]; }, false);
+  bool xyz_ok = false;
+  if (ok && w.columns_at_once(c.n, Positions<3>().p, g.Coordinates.data(), xyz_ok)) {
+    ok = xyz_ok;
+  } else {
+    for (size_t k = 0; ok && k < 3; ++k)
+      ok = w.reals(c.n, [&g, k](int64_t i) { return g.Coordinates[i + 1][k]; }, false);
+  }
   auto zero = [](int64_t) { return 0.0; };
   auto id = [Surface_IDs](int64_t f) { return Surface_IDs ? Surface_IDs[f] : 1; };
   const int64_t t = c.tri;
