@@ -36,6 +36,10 @@ class JxTextReader {
   // next_int for decimal integers only: a sign and decimal digits, leading
   // zeros included ("010" is 10); hexadecimal and octal forms are malformed.
   int next_decimal(int& value);
+  // The next n decimal integers (as next_decimal) into v[0..n-1]; returns
+  // how many were read before the end of the data or a token that is not
+  // one (that token is consumed).
+  int64_t next_decimals(int* v, int64_t n);
   // Next token, valid until the next call.  Tokens longer than 4096
   // characters are returned cut to 4096; the rest is consumed.
   bool read_word(std::string_view& word);

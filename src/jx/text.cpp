@@ -277,6 +277,44 @@ int JxTextReader::next_integer(int& value, bool decimal) {
   return 1;
 }
 
+int64_t JxTextReader::next_decimals(int* v, int64_t n) {
+  int64_t k = 0;
+  while (k < n && buf_) {
+    if (end_ - pos_ < kFast && !eof_) fill();
+    // Numbers that begin before safe lie whole in the buffer.
+    const char* p = buf_ + pos_;
+    const char* const safe = buf_ + end_ - (eof_ ? 0 : kFast);
+    for (; k < n; ++k) {
+      while (is_space(*p)) ++p;
+      if (p >= safe) break;
+      const char* q = p;
+      const bool neg = *q == '-';
+      if (*q == '-' || *q == '+') ++q;
+      if (static_cast<unsigned>(*q - '0') >= 10) break;
+      uint64_t chunk;
+      std::memcpy(&chunk, q, 8);
+      const int d = leading_digits(chunk);
+      uint64_t x = digits_value(chunk, d);
+      q += d;
+      if (d == 8) {
+        for (int j = 0; j < 2 && static_cast<unsigned>(*q - '0') < 10; ++j)
+          x = x * 10 + static_cast<uint64_t>(*q++ - '0');
+      }
+      if (static_cast<unsigned>(*q - '0') < 10 || !ends_token(q) ||
+          x > static_cast<uint64_t>(INT32_MAX) + (neg ? 1 : 0))
+        break;
+      v[k] = neg ? static_cast<int>(-static_cast<int64_t>(x)) : static_cast<int>(x);
+      p = q;
+    }
+    pos_ = static_cast<size_t>(p - buf_);
+    if (k == n) break;
+    // A refill, a long or malformed token or the end: the general path.
+    if (next_integer(v[k], true) != 1) break;
+    ++k;
+  }
+  return k;
+}
+
 int JxTextReader::next_double(double& value) {
   if (!skip_space()) return 0;
   // Fast path: what std::from_chars reads up to a separator is the whole

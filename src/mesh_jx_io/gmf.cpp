@@ -811,6 +811,7 @@ int gmf_get_block(GmfFile* f, int code, int64_t count, double* reals, int* ints)
     // Any token that is not a whole number of its kind (a keyword or a
     // comment inside the block, a cut file) ends the read.
     JxTextReader& in = *f->data;
+    if (nr == 0) return in.next_decimals(ints, count * ni) == count * ni ? GMF_OK : GMF_ERR_READ;
     double* r = reals;
     int* n = ints;
     for (int64_t l = 0; l < count; ++l) {

@@ -1,6 +1,7 @@
 // Text scanning and printing against the C library's scanf / printf.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cstdlib>
@@ -518,6 +519,72 @@ TEST(Text, ReaderNumbersAcrossTheBufferEnd) {
     EXPECT_EQ(c, 077);
     EXPECT_EQ(d, INT32_MIN);
     EXPECT_EQ(in.next_int(a), 0);
+    std::fclose(f);
+  }
+}
+
+// Batches of decimal integers read the numbers next_decimal reads one by
+// one, across refills, and stop at the first token that is not one.
+TEST(Text, ReaderDecimalBatchesMatchStrtol) {
+  std::mt19937_64 rng(77);
+  const std::string long_blank(300, ' ');
+  std::vector<std::string> tokens;
+  std::vector<int> want;
+  const char* fixed[] = {"0", "-0", "+12", "007", "-0010", "2147483647", "-2147483648",
+                         "0000000000000000000042", "+0000000001", "1234567890"};
+  for (int i = 0; tokens.size() < 400000; ++i) {
+    std::string t;
+    if (i % 50 == 0) {
+      t = fixed[(i / 50) % 10];
+    } else {
+      if (i % 7 == 0) t += "-";
+      const int len = 1 + static_cast<int>(rng() % 9);
+      for (int k = 0; k < len; ++k) t += static_cast<char>('0' + rng() % 10);
+    }
+    tokens.push_back(t);
+    want.push_back(static_cast<int>(std::strtol(t.c_str(), nullptr, 10)));
+  }
+  struct Case {
+    const char* name;
+    const char* bad;  // replaces the token at bad_at; null: none
+  };
+  const Case cases[] = {{"AllGood", nullptr},    {"Hex", "0x10"},    {"Real", "1.0"},
+                        {"Over32Bits", "2147483648"}, {"Keyword", "Edges"}, {"Comment", "#"}};
+  const size_t bad_at = 333333;
+  jxt::TempDir dir;
+  const std::string path = dir.file("ints.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      text += c.bad && i == bad_at ? std::string(c.bad) : tokens[i];
+      text += i % 997 == 0 ? long_blank : std::string(i % 3 == 0 ? " \r\n" : i % 5 ? " " : "\t");
+    }
+    jxt::write_file(path, text);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    JxTextReader in(f);
+    std::vector<int> got(tokens.size() + 10, -7);
+    size_t at = 0;
+    int64_t last = 0;
+    while (at < tokens.size()) {
+      const int64_t batch = 1 + static_cast<int64_t>(rng() % 5000);
+      last = in.next_decimals(got.data() + at, batch);
+      at += static_cast<size_t>(last);
+      if (last < batch) break;
+    }
+    const size_t good = c.bad ? bad_at : tokens.size();
+    ASSERT_EQ(at, good);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<long>(good), want.begin()));
+    if (c.bad) {
+      // The bad token was consumed: the next number follows it.
+      int next = 0;
+      ASSERT_EQ(in.next_decimals(&next, 1), 1);
+      EXPECT_EQ(next, want[bad_at + 1]);
+    } else {
+      int more = 0;
+      EXPECT_EQ(in.next_decimals(&more, 1), 0);
+    }
     std::fclose(f);
   }
 }
