@@ -9,7 +9,8 @@
 //
 // JxTextWriter buffers output and prints integers as "%i" and reals exactly
 // as "%.15g" does; fixed-column layouts take "%<w>i", "%<w>.<p>e" and
-// "%<w>.<p>g" (widths up to 64, precisions up to 17).
+// "%<w>.<p>g" (widths up to 64, precisions up to 17); single-precision
+// values have a faster "%.15g" path of their own.
 #pragma once
 
 #include <bit>
@@ -76,6 +77,13 @@ class JxTextReader {
 bool jx_parse_int(std::string_view token, int& value);
 bool jx_parse_double(std::string_view token, double& value);
 
+// A plain decimal at first ("-", digits with a "." and an exponent, each
+// optional) whose value one multiplication or division by an exact power of
+// ten gives exactly (the usual printed coordinates): sets value and returns
+// the end of the number.  Null for anything else (more digits, "+", inf,
+// nan, hexadecimal, ...), which the caller's general parser then takes.
+const char* jx_scan_plain_double(const char* first, const char* last, double& value);
+
 // Line-oriented data files (node files): a line that holds nothing but
 // blanks, or that begins with "#", carries no data.
 bool jx_is_data_line(std::string_view line);
@@ -101,6 +109,7 @@ class JxTextWriter {
   void put_text(std::string_view s);
   void put_int(int64_t v);   // "%i"
   void put_g15(double v);    // "%.15g"
+  void put_g15f(float v);    // "%.15g" of a single-precision value
   // k values separated by single blanks, nothing after the last.
   void put_ints(const int* v, int k) {
     for (int j = 0; j < k; ++j) {
@@ -173,6 +182,9 @@ class JxTextWriter {
 
 // "%.15g" text of v into out (at least 32 bytes); returns the length.
 int jx_format_g15(double v, char* out);
+// The same for a single-precision value (as printf prints it after the
+// promotion to double), by a faster path.
+int jx_format_g15f(float v, char* out);
 // "%i" text of v at out (room for 20 characters, no NUL); returns its end.
 char* jx_format_int(int64_t v, char* out);
 // "%.8e" text of v into out (at least 32 bytes, NUL-terminated); returns

@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,6 +56,90 @@ bool jx_parse_int(std::string_view t, int& value) {
     value = static_cast<int>(v);
   }
   return true;
+}
+
+namespace {
+
+// True when the 8 bytes at p are all decimal digits.
+inline bool eight_are_digits(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return ((w & 0xF0F0F0F0F0F0F0F0ULL) |
+          (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) == 0x3333333333333333ULL;
+}
+
+// The value of the 8 digits at p (the first the most significant).
+inline uint32_t eight_digit_value(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  w -= 0x3030303030303030ULL;
+  w = (w * 10) + (w >> 8);  // byte pairs
+  w = (((w & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+       (((w >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >> 32;
+  return static_cast<uint32_t>(w);
+}
+
+}  // namespace
+
+const char* jx_scan_plain_double(const char* p, const char* last, double& value) {
+  static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  // Digits only grow m, so once it passes 2^53 the value cannot be exact:
+  // these bounds keep every step within 64 bits and stop early.
+  constexpr uint64_t kMax = uint64_t{1} << 53;
+  constexpr uint64_t kMaxBefore1 = kMax / 10;         // before one more digit
+  constexpr uint64_t kMaxBefore8 = kMax / 100000000;  // before eight more
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  uint64_t m = 0;  // the digits; value = m * 10^scale
+  int scale = 0;
+  const char* start = p;
+  for (; p < last && digit(*p); ++p) {
+    if (m > kMaxBefore1) return nullptr;
+    m = m * 10 + static_cast<unsigned>(*p - '0');
+  }
+  bool any = p != start;
+  if (p < last && *p == '.') {
+    const char* f = ++p;
+    while (last - p >= 8 && eight_are_digits(p)) {
+      if (m > kMaxBefore8) return nullptr;
+      m = m * 100000000 + eight_digit_value(p);
+      p += 8;
+    }
+    for (; p < last && digit(*p); ++p) {
+      if (m > kMaxBefore1) return nullptr;
+      m = m * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (p - f > 10000) return nullptr;
+    scale = -static_cast<int>(p - f);
+    any = any || p != f;
+  }
+  if (!any) return nullptr;
+  if (p < last && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    const bool down = q < last && *q == '-';
+    if (q < last && (*q == '+' || *q == '-')) ++q;
+    if (q >= last || !digit(*q)) return nullptr;
+    int x = 0;
+    for (; q < last && digit(*q); ++q) {
+      if (x > 10000) return nullptr;
+      x = x * 10 + (*q - '0');
+    }
+    scale += down ? -x : x;
+    p = q;
+  }
+  // Both factors exact, so one rounding: the correctly rounded value.
+  if (m > kMax) return nullptr;
+  double v = static_cast<double>(m);
+  if (m != 0) {
+    if (scale > 22 || scale < -22) return nullptr;
+    v = scale >= 0 ? v * kPow10[scale] : v / kPow10[-scale];
+  }
+  value = negative ? -v : v;
+  return p;
 }
 
 bool jx_parse_double(std::string_view t, double& value) {
@@ -481,7 +567,74 @@ char* put_unsigned(char* o, uint64_t v) {
   return o + n;
 }
 
-// "%.15g" of a finite, normal, non-zero |v| = m * 2^e with exact rounding
+// The eight decimal digits of x < 10^8 (leading zeros included) as ASCII
+// bytes, the most significant first in memory order: the digit pairs are
+// split in parallel lanes of one 64-bit word.
+inline uint64_t eight_digits(uint32_t x) {
+  const uint64_t merged = (x / 10000) | (static_cast<uint64_t>(x % 10000) << 32);
+  const uint64_t top = ((merged * 10486) >> 20) & 0x0000007F0000007FULL;  // lanes / 100
+  const uint64_t hundreds = ((merged - 100 * top) << 16) + top;             // 16-bit pairs
+  uint64_t tens = ((hundreds * 103) >> 10) & 0x000F000F000F000FULL;        // pairs / 10
+  tens += (hundreds - 10 * tens) << 8;
+  uint64_t w = tens + 0x3030303030303030ULL;
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+// "%.15g" text of (-1)^negative * q * 10^(e10 - 14), q the 15 rounded
+// significant digits (10^14 <= q < 10^15).  Writes at most 32 bytes.
+int g15_emit(bool negative, uint64_t q, int e10, char* out) {
+  // Sixteen digit bytes: a leading zero, then the 15 digits.
+  const uint32_t hi = static_cast<uint32_t>(q / 100000000), lo = static_cast<uint32_t>(q % 100000000);
+  const uint64_t wh = eight_digits(hi), wl = eight_digits(lo);
+  char buf[32];
+  std::memcpy(buf, &wh, 8);
+  std::memcpy(buf + 8, &wl, 8);
+  std::memset(buf + 16, '0', 16);
+  const char* d = buf + 1;
+  // Digits left after the trailing zeros.
+  int nd;
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t zl = wl - 0x3030303030303030ULL, zh = wh - 0x3030303030303030ULL;
+    nd = lo != 0 ? 15 - __builtin_clzll(zl) / 8 : 7 - __builtin_clzll(zh) / 8;
+  } else {
+    nd = 15;
+    while (nd > 1 && d[nd - 1] == '0') --nd;
+  }
+  char* o = out;
+  if (negative) *o++ = '-';
+  if (e10 >= 0 && e10 < 15) {
+    // Integer digits, then the fraction's (16-byte copies: the bytes past
+    // the end are overwritten or lie beyond the text).
+    std::memcpy(o, d, 16);
+    if (nd <= e10 + 1) {
+      o += e10 + 1;
+    } else {
+      o[e10 + 1] = '.';
+      std::memcpy(o + e10 + 2, d + e10 + 1, 16);
+      o += nd + 1;
+    }
+  } else if (e10 < 0 && e10 >= -4) {
+    std::memcpy(o, "0.0000", 6);
+    std::memcpy(o + 1 - e10, d, 16);
+    o += 1 - e10 + nd;
+  } else {
+    *o++ = d[0];
+    if (nd > 1) {
+      *o++ = '.';
+      for (int i = 1; i < nd; ++i) *o++ = d[i];
+    }
+    *o++ = 'e';
+    *o++ = e10 < 0 ? '-' : '+';
+    int x = e10 < 0 ? -e10 : e10;
+    if (x >= 100) *o++ = static_cast<char>('0' + x / 100);
+    *o++ = static_cast<char>('0' + x / 10 % 10);
+    *o++ = static_cast<char>('0' + x % 10);
+  }
+  *o = '\0';
+  return static_cast<int>(o - out);
+}
+
 // (halves to even, as printf does); -1 when the general path must do it.
 int g15_exact(bool negative, uint64_t m, int e, char* out) {
   constexpr uint64_t kLow = 100000000000000ULL;  // 10^14
@@ -501,38 +654,78 @@ int g15_exact(bool negative, uint64_t m, int e, char* out) {
     q = kLow;
     ++e10;
   }
-  char d[16];
-  put_digits(d, q, 15);
-  int nd = 15;
-  while (nd > 1 && d[nd - 1] == '0') --nd;
-  char* o = out;
-  if (negative) *o++ = '-';
-  if (e10 < -4 || e10 >= 15) {
-    *o++ = d[0];
-    if (nd > 1) {
-      *o++ = '.';
-      for (int i = 1; i < nd; ++i) *o++ = d[i];
-    }
-    *o++ = 'e';
-    *o++ = e10 < 0 ? '-' : '+';
-    int x = e10 < 0 ? -e10 : e10;
-    if (x >= 100) *o++ = static_cast<char>('0' + x / 100);
-    *o++ = static_cast<char>('0' + x / 10 % 10);
-    *o++ = static_cast<char>('0' + x % 10);
-  } else if (e10 >= 0) {
-    for (int i = 0; i <= e10; ++i) *o++ = d[i];
-    if (nd > e10 + 1) {
-      *o++ = '.';
-      for (int i = e10 + 1; i < nd; ++i) *o++ = d[i];
-    }
-  } else {
-    *o++ = '0';
-    *o++ = '.';
-    for (int i = 0; i < -e10 - 1; ++i) *o++ = '0';
-    for (int i = 0; i < nd; ++i) *o++ = d[i];
+  return g15_emit(negative, q, e10, out);
+}
+
+// 5^k for k = 0..44 (5^44 < 2^103).
+struct Pow5Table {
+  u128 p[45];
+  Pow5Table() {
+    p[0] = 1;
+    for (int k = 1; k < 45; ++k) p[k] = p[k - 1] * 5;
   }
-  *o = '\0';
-  return static_cast<int>(o - out);
+};
+const Pow5Table kPow5;
+
+// The doubles nearest to 10^k for k = -46..39, to pick the decimal exponent
+// of a single-precision value (an estimate: the digits decide).
+struct FloatPow10Table {
+  double p[86];
+  FloatPow10Table() {
+    for (int k = -46; k <= 39; ++k) {
+      char t[8];
+      std::snprintf(t, sizeof t, "1e%d", k);
+      p[k + 46] = std::strtod(t, nullptr);
+    }
+  }
+  double at(int k) const { return p[k + 46]; }
+};
+const FloatPow10Table kFloatPow10;
+
+// "%.15g" of a single-precision value |v| = m * 2^e (0 < m < 2^24) with
+// exact rounding; -1 outside 10^-30 .. 10^15, where the double path does it.
+// m * 10^s = m * 5^s * 2^s fits 128 bits for s <= 44, so one multiply and
+// one shift give the digits and the exact rest.
+int g15_single(bool negative, uint32_t m, int e, double v, char* out) {
+  constexpr uint64_t kLow = 100000000000000ULL;  // 10^14
+  constexpr uint64_t kHigh = 10 * kLow;          // 10^15
+  const int top = 31 - __builtin_clz(m) + e;     // 2^top <= v < 2^(top + 1)
+  int e10 = (top * 78913) >> 18;                 // about floor(top * log10(2))
+  if (e10 < -45 || e10 > 38) return -1;
+  if (v >= kFloatPow10.at(e10 + 1)) ++e10;
+  uint64_t q = 0;
+  int cmp = -1;
+  for (int tries = 0;; ++tries) {
+    const int s = 14 - e10;
+    if (tries == 3 || s < 0 || s > 44) return -1;
+    const u128 n = static_cast<u128>(m) * kPow5.p[s];
+    const int t = e + s;  // v * 10^s = n * 2^t
+    u128 whole;
+    if (t >= 0) {
+      if (t > 60 || (n >> (64 - t)) != 0) return -1;
+      whole = n << t;
+      cmp = -1;
+    } else {
+      const int shift = -t;
+      if (shift > 126) return -1;
+      whole = n >> shift;
+      const u128 rest = n & ((static_cast<u128>(1) << shift) - 1);
+      const u128 half = static_cast<u128>(1) << (shift - 1);
+      cmp = rest < half ? -1 : (rest == half ? 0 : 1);
+    }
+    if (whole >= kHigh) ++e10;
+    else if (whole < kLow) --e10;
+    else {
+      q = static_cast<uint64_t>(whole);
+      break;
+    }
+  }
+  if (cmp > 0 || (cmp == 0 && (q & 1))) ++q;
+  if (q == kHigh) {
+    q = kLow;
+    ++e10;
+  }
+  return g15_emit(negative, q, e10, out);
 }
 
 // 10^k as 64-bit integers, k = 0..18.
@@ -634,6 +827,21 @@ int jx_format_g15(double v, char* out) {
   auto r = std::to_chars(out, out + 31, v, std::chars_format::general, 15);
   *r.ptr = '\0';
   return static_cast<int>(r.ptr - out);
+}
+
+int jx_format_g15f(float v, char* out) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int biased = static_cast<int>((bits >> 23) & 0xff);
+  const uint32_t fraction = bits & ((uint32_t{1} << 23) - 1);
+  // Normal numbers of the usual magnitudes take the single-precision path;
+  // zeros, infinities, NaNs, subnormals and the rest the double one.
+  if (biased != 0 && biased != 0xff) {
+    int n = g15_single((bits >> 31) != 0, fraction | (uint32_t{1} << 23), biased - 150,
+                       std::fabs(static_cast<double>(v)), out);
+    if (n >= 0) return n;
+  }
+  return jx_format_g15(static_cast<double>(v), out);
 }
 
 namespace {
@@ -892,6 +1100,12 @@ void JxTextWriter::put_e(double v, int precision, int width) {
 void JxTextWriter::put_g(double v, int precision, int width) {
   char t[48];
   put_padded(t, jx_format_g(v, precision, t), std::clamp(width, 0, 64));
+}
+
+void JxTextWriter::put_g15f(float v) {
+  reserve(32);
+  if (cap_ == 0) return;
+  len_ += static_cast<size_t>(jx_format_g15f(v, buf_ + len_));
 }
 
 bool JxTextWriter::finish() {

@@ -110,12 +110,38 @@ int jx3_search_octree_leaves(const OctreeLeafIndex& index, double tolerance, con
                              const Dbl3* coordinates);
 
 // The leaf that jx3_insert_octree_point would choose for point, or null
-// when the point lies outside the root box.
+// when the point lies outside the root box; the same as a cell of the
+// index, or -1.
 OctreeNode* jx3_octree_insert_leaf(const OctreeLeafIndex& index, const Dbl3& point);
+int64_t jx3_octree_insert_cell(const OctreeLeafIndex& index, const Dbl3& point);
 
 // Pushes entry into a leaf as jx3_insert_octree_point does there.  Returns
 // the insertion number, or -1 for a null entry (with the same lines).
 int jx3_insert_octree_leaf(OctreeNode* leaf, int Point_Index, OctreePointEntry* entry);
+
+// ---- packed leaf points -------------------------------------------------
+//
+// The points of every leaf copied one after the other, oldest first, with
+// their numbers.  Filled instead of the point lists (the same leaf for every
+// point, the same numbers), a search scans contiguous memory newest first
+// and gives the answer the point lists give, without following links.
+struct OctreePackedPoint {
+  Dbl3 Xyz;
+  int Number;
+};
+struct OctreePackedLeaves {
+  std::vector<std::vector<OctreePackedPoint>> Cell;  // per cell of the index
+};
+
+// Empty lists for every cell of the index; 0, or 1 without the memory.
+int jx3_packed_leaves_init(const OctreeLeafIndex& index, OctreePackedLeaves& packed);
+// Appends a point to a cell (from jx3_octree_insert_cell); 0, or 1 without
+// the memory.
+int jx3_packed_leaves_add(OctreePackedLeaves& packed, int64_t cell, const Dbl3& point, int number);
+// jx3_search_octree_leaves over the packed points: the number of the point
+// that search finds, or 0.
+int jx3_search_octree_packed(const OctreeLeafIndex& index, const OctreePackedLeaves& packed,
+                             double tolerance, const Dbl3& point);
 
 // ---- point entry pool ---------------------------------------------------
 //

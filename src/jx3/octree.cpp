@@ -224,8 +224,15 @@ bool axis_cells(const std::vector<double>& b, int side, double p, double margin,
 
 }  // namespace
 
-int jx3_search_octree_leaves(const OctreeLeafIndex& ix, double tolerance, const Dbl3& point,
-                             const Dbl3* coordinates) {
+namespace {
+
+// The answer of the first candidate leaf in child order whose search(cell)
+// finds a point (> 0), else 0.  The candidates are the leaves whose box
+// widened by max(tolerance, 1e-10) holds the point; has_points(cell) tells
+// the ones worth searching.
+template <class HasPoints, class Search>
+int search_candidate_cells(const OctreeLeafIndex& ix, double tolerance, const Dbl3& point,
+                           HasPoints has_points, Search search) {
   const double margin = std::max(tolerance, kMinMargin);
   int first[3], last[3];
   for (int a = 0; a < 3; ++a)
@@ -233,44 +240,54 @@ int jx3_search_octree_leaves(const OctreeLeafIndex& ix, double tolerance, const 
   const int64_t side = ix.Side;
   // The usual case: one leaf.
   if (first[0] == last[0] && first[1] == last[1] && first[2] == last[2]) {
-    const OctreeNode* leaf = ix.Leaf[(first[0] * side + first[1]) * side + first[2]];
-    const int r = jx3_search_pointlist(leaf->Point_List, tolerance, point, coordinates);
+    const int r = search((first[0] * side + first[1]) * side + first[2]);
     return r > 0 ? r : 0;
   }
   // Several: the leaves with points, searched in child order.
   const int64_t count = int64_t{last[0] - first[0] + 1} * (last[1] - first[1] + 1) * (last[2] - first[2] + 1);
-  std::pair<uint32_t, const OctreeNode*> few[27];
-  std::vector<std::pair<uint32_t, const OctreeNode*>> many;
-  std::pair<uint32_t, const OctreeNode*>* leaves = few;
+  std::pair<uint32_t, int64_t> few[27];
+  std::vector<std::pair<uint32_t, int64_t>> many;
+  std::pair<uint32_t, int64_t>* cells = few;
   if (count > 27) {
     try {
       many.resize(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
       return 0;
     }
-    leaves = many.data();
+    cells = many.data();
   }
   int n = 0;
   for (int i = first[0]; i <= last[0]; ++i)
     for (int j = first[1]; j <= last[1]; ++j)
       for (int k = first[2]; k <= last[2]; ++k) {
         const int64_t cell = (i * side + j) * side + k;
-        if (ix.Leaf[cell]->Point_List != nullptr) leaves[n++] = {ix.Rank[cell], ix.Leaf[cell]};
+        if (has_points(cell)) cells[n++] = {ix.Rank[cell], cell};
       }
-  std::sort(leaves, leaves + n);
+  std::sort(cells, cells + n);
   for (int m = 0; m < n; ++m) {
-    const int r = jx3_search_pointlist(leaves[m].second->Point_List, tolerance, point, coordinates);
+    const int r = search(cells[m].second);
     if (r > 0) return r;
   }
   return 0;
 }
 
-OctreeNode* jx3_octree_insert_leaf(const OctreeLeafIndex& ix, const Dbl3& point) {
+}  // namespace
+
+int jx3_search_octree_leaves(const OctreeLeafIndex& ix, double tolerance, const Dbl3& point,
+                             const Dbl3* coordinates) {
+  return search_candidate_cells(
+      ix, tolerance, point, [&](int64_t cell) { return ix.Leaf[cell]->Point_List != nullptr; },
+      [&](int64_t cell) {
+        return jx3_search_pointlist(ix.Leaf[cell]->Point_List, tolerance, point, coordinates);
+      });
+}
+
+int64_t jx3_octree_insert_cell(const OctreeLeafIndex& ix, const Dbl3& point) {
   int cell[3];
   for (int a = 0; a < 3; ++a) {
     const std::vector<double>& b = ix.Bound[a];
     const double p = point[a];
-    if (!(b[0] <= p && p <= b[ix.Side])) return nullptr;
+    if (!(b[0] <= p && p <= b[ix.Side])) return -1;
     // The descent takes the lo half whenever p <= mid: the first cell
     // whose upper boundary is not below p.
     const double span = b[ix.Side] - b[0];
@@ -284,7 +301,54 @@ OctreeNode* jx3_octree_insert_leaf(const OctreeLeafIndex& ix, const Dbl3& point)
     cell[a] = i;
   }
   const int64_t side = ix.Side;
-  return ix.Leaf[(cell[0] * side + cell[1]) * side + cell[2]];
+  return (cell[0] * side + cell[1]) * side + cell[2];
+}
+
+OctreeNode* jx3_octree_insert_leaf(const OctreeLeafIndex& ix, const Dbl3& point) {
+  const int64_t cell = jx3_octree_insert_cell(ix, point);
+  return cell < 0 ? nullptr : ix.Leaf[cell];
+}
+
+// ---- packed leaf points -------------------------------------------------
+
+int jx3_packed_leaves_init(const OctreeLeafIndex& ix, OctreePackedLeaves& packed) {
+  try {
+    packed.Cell.clear();
+    packed.Cell.resize(ix.Leaf.size());
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}
+
+int jx3_packed_leaves_add(OctreePackedLeaves& packed, int64_t cell, const Dbl3& point, int number) {
+  try {
+    packed.Cell[static_cast<size_t>(cell)].push_back({point, number});
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}
+
+int jx3_search_octree_packed(const OctreeLeafIndex& ix, const OctreePackedLeaves& packed,
+                             double tolerance, const Dbl3& point) {
+  // A coordinate difference beyond this makes the distance larger than the
+  // tolerance however it rounds (the square of anything above 1e-150 is a
+  // normal number), so only points within it need the exact test.
+  const double reject = std::max(2.0 * tolerance, 1e-150);
+  return search_candidate_cells(
+      ix, tolerance, point, [&](int64_t cell) { return !packed.Cell[static_cast<size_t>(cell)].empty(); },
+      [&](int64_t cell) {
+        const std::vector<OctreePackedPoint>& list = packed.Cell[static_cast<size_t>(cell)];
+        for (size_t m = list.size(); m-- > 0;) {
+          const OctreePackedPoint& q = list[m];
+          if (std::fabs(point[0] - q.Xyz[0]) > reject || std::fabs(point[1] - q.Xyz[1]) > reject ||
+              std::fabs(point[2] - q.Xyz[2]) > reject)
+            continue;
+          if (near_enough(point, q.Xyz, tolerance)) return q.Number;
+        }
+        return -1;
+      });
 }
 
 int jx3_insert_octree_leaf(OctreeNode* leaf, int Point_Index, OctreePointEntry* entry) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cfloat>
 #include <cstdlib>
 #include <cmath>
@@ -101,6 +102,42 @@ TEST(Text, ParseDoubleMatchesScanfLf) {
   }
 }
 
+// The plain-decimal scanner either declines or gives the value and end of
+// std::from_chars (the general parser it stands in for), to the bit: printed coordinates of every magnitude and digit count, and
+// the forms it must leave to the general parser.
+TEST(Text, PlainDoubleMatchesFromChars) {
+  std::vector<std::string> tokens = {"0", "-0", "0.0", "1", "-1", "1.", ".5", "-.5", "007", "0.00333333341404796",
+                                     "1e5", "1E-5", "2.5e+3", "1e22", "1e23", "1e-22", "1e-23", "9007199254740992",
+                                     "9007199254740993", "12345678901234567890", "0.000000000000000000000000001",
+                                     "123456789012345e-22", "1.5e", "1.5e+", "2e-", "+1", "inf", "-nan", "0x1p3", ".",
+                                     "-", "e5", "1.2.3", "4,5", "1e99999999", "0e99999999", "3.14 7", "5\t",
+                                     "1.000000000000000000000", "100000000000000000000000"};
+  std::mt19937_64 rng(77);
+  std::uniform_real_distribution<double> mant(-10.0, 10.0);
+  std::uniform_int_distribution<int> expo(-30, 30);
+  const char* forms[] = {"%.15g", "%.17g", "%.6e", "%.9f", "%.3f", "%g"};
+  for (int i = 0; i < 60000; ++i) {
+    char t[64];
+    std::snprintf(t, sizeof t, forms[i % 6], mant(rng) * std::pow(10.0, expo(rng)));
+    tokens.push_back(t);
+  }
+  for (const std::string& t : tokens) {
+    double v = 12345.0;
+    const char* end = jx_scan_plain_double(t.data(), t.data() + t.size(), v);
+    if (end == nullptr) continue;
+    double want = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), want, std::chars_format::general);
+    ASSERT_EQ(r.ec, std::errc()) << t;
+    EXPECT_EQ(end, r.ptr) << t;
+    EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << t << ": " << std::hexfloat << v << " " << want;
+  }
+  // The printed coordinates it exists for are taken, not left to the slow path.
+  for (const char* t : {"0.00333333341404796", "-1", "0", "2.5e+3", "1e-5", "123456789012345"}) {
+    double v = 0;
+    EXPECT_NE(jx_scan_plain_double(t, t + std::strlen(t), v), nullptr) << t;
+  }
+}
+
 TEST(Text, ReaderTokensAcrossChunksAndLines) {
   jxt::TempDir dir;
   std::string path = dir.file("t.txt");
@@ -168,6 +205,66 @@ TEST(Text, PrintMatchesPrintfG15AtRoundingEdges) {
     ASSERT_EQ(std::string(b), g15(v)) << "value " << std::hexfloat << v;
     ASSERT_EQ(n, static_cast<int>(std::strlen(b)));
   }
+}
+
+// Single-precision values (as the STL writer prints them) through their own
+// path: every binade from the subnormals to FLT_MAX, the neighbours of every
+// power of ten, the binade [2048, 4096) where every odd mantissa is an exact
+// half at the 15th digit, the ends of the fixed notation, and random bits.
+TEST(Text, PrintSingleMatchesPrintfG15) {
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, -0.1f, 1.0f / 3.0f, FLT_MAX, -FLT_MAX,
+                               FLT_MIN, FLT_TRUE_MIN, -FLT_TRUE_MIN, 1e-30f, 9.99999e-31f, 1e15f,
+                               999999986991104.0f, 1.00000005e15f, 1e-5f, 1e-4f, 9.9999997e-5f,
+                               2048.00048828125f, 2048.00146484375f, 4095.99951171875f,
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
+  for (int k = -46; k <= 38; ++k) {
+    char t[16];
+    std::snprintf(t, sizeof t, "1e%d", k);
+    const float p = std::strtof(t, nullptr);
+    for (float v : {p, std::nextafter(p, 0.0f), std::nextafter(p, INFINITY), -p})
+      values.push_back(v);
+  }
+  for (uint32_t bits = 0x45000000u; bits < 0x45000000u + 40000; ++bits) {  // 2048 ..
+    float v;
+    std::memcpy(&v, &bits, 4);
+    values.push_back(v);
+  }
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<uint32_t> any;
+  for (int i = 0; i < 200000; ++i) {
+    uint32_t bits = any(rng);
+    if (i % 4 == 0) bits = (bits & 0x807fffffu) | ((static_cast<uint32_t>(i / 4) % 256) << 23);
+    float v;
+    std::memcpy(&v, &bits, 4);
+    if (!std::isnan(v)) values.push_back(v);
+  }
+  std::uniform_real_distribution<float> coord(-10.0f, 10.0f);
+  for (int i = 0; i < 100000; ++i) values.push_back(coord(rng));
+  for (float v : values) {
+    char b[40];
+    const int n = jx_format_g15f(v, b);
+    ASSERT_EQ(std::string(b), g15(v)) << "value " << std::hexfloat << v;
+    ASSERT_EQ(n, static_cast<int>(std::strlen(b)));
+  }
+  // The writer: single values between other text, one buffer refill.
+  jxt::TempDir dir;
+  const std::string path = dir.file("g15f.txt");
+  std::string want;
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    JxTextWriter out(f);
+    for (size_t i = 0; i < values.size(); i += 3) {
+      out.put_text("v ");
+      out.put_g15f(values[i]);
+      out.put_char('\n');
+      want += "v " + g15(values[i]) + "\n";
+    }
+    ASSERT_TRUE(out.finish());
+    std::fclose(f);
+  }
+  EXPECT_EQ(jxt::read_file(path), want);
 }
 
 // "%.8e" as the NASTRAN writer prints coordinates: random bit patterns,

@@ -208,48 +208,68 @@ TEST(OctreePool, GrowsPastItsFirstChunkWithoutMovingEntries) {
   jx_alloc_fail_after(0);
 }
 
-// The direct leaf lookup answers as the tree does on clustered points,
-// points on leaf boundaries and tolerances from zero to several leaves,
-// in a box away from the origin.
+// The direct leaf lookup and the packed leaf points answer as the tree does
+// on clustered points, points on leaf boundaries and tolerances from zero
+// to several leaves, in a box away from the origin and in a box so small
+// that squared distances underflow.
 TEST(OctreeLeafIndex, AgreesWithTheTreeSearch) {
-  for (int depth : {0, 1, 3}) {
-    SCOPED_TRACE(depth);
-    const double lo = 3.0, hi = 3.0 + 1.0 / 3.0;
-    Tree t(lo, hi, depth);
-    std::mt19937 rng(12345 + depth);
-    std::uniform_real_distribution<double> u(lo - 0.01, hi + 0.01);
-    std::vector<Dbl3> cand;
-    const OctreeLeafIndex& ix = t.index;
-    for (int i = 0; i < 400; ++i) {
-      Dbl3 p{u(rng), u(rng), u(rng)};
-      // Snap some coordinates onto leaf boundaries.
-      for (int a = 0; a < 3; ++a)
-        if (rng() % 4 == 0) p[a] = ix.Bound[a][rng() % (ix.Side + 1)];
-      cand.push_back(p);
-    }
-    for (size_t i = 0; i < cand.size(); ++i) {
-      const Dbl3& p = cand[i];
-      const int tree_answer = t.search(p, 1e-3);
-      const int leaf_answer = t.search_leaves(p, 1e-3);
-      ASSERT_EQ(leaf_answer, tree_answer > 0 ? tree_answer : 0) << i;
-      if (leaf_answer > 0) continue;
-      OctreeNode* leaf = jx3_octree_insert_leaf(ix, p);
-      const int n = t.insert(p);
-      if (leaf == nullptr) {
-        EXPECT_EQ(n, 0);
-      } else {
-        ASSERT_GT(n, 0);
-        EXPECT_EQ(leaf->Point_List->Insertion_Number, n) << "stored in another leaf";
+  struct Box {
+    double lo, hi;
+    std::vector<double> tolerances;
+  };
+  const Box boxes[] = {{3.0, 3.0 + 1.0 / 3.0, {0.0, 1e-12, 1e-4, 0.02, 0.1, 1.0}},
+                       {-1e-149, 1e-149, {0.0, 1e-300, 1e-160, 1e-151, 1e-150}}};
+  for (const Box& box : boxes)
+    for (int depth : {0, 1, 3}) {
+      SCOPED_TRACE(testing::Message() << box.lo << " depth " << depth);
+      Tree t(box.lo, box.hi, depth);
+      OctreePackedLeaves packed;
+      ASSERT_EQ(jx3_packed_leaves_init(t.index, packed), 0);
+      const double pad = (box.hi - box.lo) * 0.03;
+      const double tol0 = (box.hi - box.lo) * 3e-3;
+      std::mt19937 rng(12345 + depth);
+      std::uniform_real_distribution<double> u(box.lo - pad, box.hi + pad);
+      // Points whose squared distances underflow to zero: near enough even
+      // for a tolerance of zero.
+      std::vector<Dbl3> cand = {{0, 0, 0}, {1e-170, 0, 0}, {0, -1e-200, 0}, {3e-162, 0, 1e-165}};
+      const OctreeLeafIndex& ix = t.index;
+      for (int i = 0; i < 400; ++i) {
+        Dbl3 p{u(rng), u(rng), u(rng)};
+        // Snap some coordinates onto leaf boundaries.
+        for (int a = 0; a < 3; ++a)
+          if (rng() % 4 == 0) p[a] = ix.Bound[a][rng() % (ix.Side + 1)];
+        cand.push_back(p);
       }
-    }
-    for (double tol : {0.0, 1e-12, 1e-4, 0.02, 0.1, 1.0})
       for (size_t i = 0; i < cand.size(); ++i) {
-        Dbl3 q = cand[i];
-        q[i % 3] += tol * 0.7;
-        const int tree_answer = t.search(q, tol);
-        ASSERT_EQ(t.search_leaves(q, tol), tree_answer > 0 ? tree_answer : 0) << tol << " " << i;
+        const Dbl3& p = cand[i];
+        const int tree_answer = t.search(p, tol0);
+        const int leaf_answer = t.search_leaves(p, tol0);
+        ASSERT_EQ(leaf_answer, tree_answer > 0 ? tree_answer : 0) << i;
+        ASSERT_EQ(jx3_search_octree_packed(ix, packed, tol0, p), leaf_answer) << i;
+        if (leaf_answer > 0) continue;
+        OctreeNode* leaf = jx3_octree_insert_leaf(ix, p);
+        const int64_t cell = jx3_octree_insert_cell(ix, p);
+        const int n = t.insert(p);
+        if (leaf == nullptr) {
+          EXPECT_EQ(n, 0);
+          EXPECT_EQ(cell, -1);
+        } else {
+          ASSERT_GT(n, 0);
+          EXPECT_EQ(leaf->Point_List->Insertion_Number, n) << "stored in another leaf";
+          ASSERT_EQ(ix.Leaf[cell], leaf);
+          ASSERT_EQ(jx3_packed_leaves_add(packed, cell, p, n), 0);
+        }
       }
-  }
+      for (double tol : box.tolerances)
+        for (size_t i = 0; i < cand.size(); ++i) {
+          Dbl3 q = cand[i];
+          q[i % 3] += tol * 0.7;
+          const int tree_answer = t.search(q, tol);
+          ASSERT_EQ(t.search_leaves(q, tol), tree_answer > 0 ? tree_answer : 0) << tol << " " << i;
+          ASSERT_EQ(jx3_search_octree_packed(ix, packed, tol, q), tree_answer > 0 ? tree_answer : 0)
+              << tol << " " << i;
+        }
+    }
 }
 
 }  // namespace

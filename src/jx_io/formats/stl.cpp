@@ -70,15 +70,13 @@ double edge(const Dbl3& a, const Dbl3& b) {
 
 // ---- pass 2: merging ----------------------------------------------------
 
-// The octree over the pass-1 box, its entry pool and the nodes made so far.
+// The octree over the pass-1 box, the points of its leaves and the nodes made
+// so far.
 class Merger {
  public:
   Merger(GridArrays& g, int node_bound, const char* insert_error)
       : g_(g), node_bound_(node_bound), insert_error_(insert_error) {}
-  ~Merger() {
-    jx3_free_octree(root_);
-    jx3_pointpool_free(pool_);
-  }
+  ~Merger() { jx3_free_octree(root_); }
   Merger(const Merger&) = delete;
   Merger& operator=(const Merger&) = delete;
 
@@ -87,27 +85,28 @@ class Merger {
     // Depth from the expected node count: 2 below 100000, 5 from 400000 on.
     const int depth = std::clamp(static_cast<int>(std::floor(node_bound_ / 100000.0)) + 1, 2, 5);
     root_ = jx3_create_octree(g_box[0], g_box[1], g_box[2], g_box[3], g_box[4], g_box[5], 0, depth);
-    if (root_ == nullptr || jx3_octree_leaf_index(root_, depth, index_) != 0)
+    if (root_ == nullptr || jx3_octree_leaf_index(root_, depth, index_) != 0 ||
+        jx3_packed_leaves_init(index_, points_) != 0)
       return fail("*** ERROR : Unable to create octree ***");
-    jx3_pointpool_init(pool_, (static_cast<int64_t>(node_bound_) + 2) / 3);
     return 0;
   }
 
   // The node of vertex v with merge distance t: an existing one within t,
-  // else a new one.  0, or 1 after its line.
+  // else a new one.  0, or 1 after its line.  The leaves keep packed copies
+  // of their points (numbered 1, 2, ... as the tree would number them).
   int merge(const Dbl3& v, double t, int& number) {
-    const int found = jx3_search_octree_leaves(index_, t, v, g_.Coordinates.data());
+    const int found = jx3_search_octree_packed(index_, points_, t, v);
     if (found > 0) {
       number = found;
       return 0;
     }
     // Never more nodes than the arrays were sized for.
     if (nodes_ >= node_bound_) return read_error();
-    OctreePointEntry* entry = jx3_pointpool_next(pool_);
-    if (entry == nullptr) return fail("*** ERROR : Unable to allocate octree pointlist. ***");
-    OctreeNode* leaf = jx3_octree_insert_leaf(index_, v);
-    const int k = leaf != nullptr ? jx3_insert_octree_leaf(leaf, nodes_ + 1, entry) : 0;
-    if (k != nodes_ + 1) return fail(insert_error_);
+    const int64_t cell = jx3_octree_insert_cell(index_, v);
+    if (cell < 0) return fail(insert_error_);
+    const int k = nodes_ + 1;
+    if (jx3_packed_leaves_add(points_, cell, v, k) != 0)
+      return fail("*** ERROR : Unable to allocate octree pointlist. ***");
     g_.Coordinates[k] = v;
     nodes_ = k;
     number = k;
@@ -122,7 +121,7 @@ class Merger {
   const char* insert_error_;
   OctreeNode* root_ = nullptr;
   OctreeLeafIndex index_;
-  OctreePointPool pool_;
+  OctreePackedLeaves points_;
   int nodes_ = 0;
 };
 
@@ -200,6 +199,10 @@ bool next_number(std::string_view line, size_t& i, double& v) {
   while (i < line.size() && is_space(line[i])) ++i;
   const char* first = line.data() + i;
   const char* last = line.data() + line.size();
+  if (const char* end = jx_scan_plain_double(first, last, v); end != nullptr && (end == last || is_space(*end))) {
+    i = static_cast<size_t>(end - line.data());
+    return true;
+  }
   auto r = std::from_chars(first, last, v, std::chars_format::general);
   if (r.ec == std::errc() && (r.ptr == last || is_space(*r.ptr))) {
     i = static_cast<size_t>(r.ptr - line.data());
@@ -472,7 +475,15 @@ class FacetSink {
   FacetSink(FILE* file, int format) : file_(file), ascii_(format == 1), text_(file) {}
 
   bool begin(int64_t facets) {
-    if (ascii_) return true;
+    if (ascii_) {
+      // Without the memory for it the text is simply made every time.
+      try {
+        node_text_.assign(kNodeTextSlots, NodeText{});
+      } catch (const std::bad_alloc&) {
+        node_text_.clear();
+      }
+      return true;
+    }
     char header[kHeaderBytes];
     std::memset(header, ' ', sizeof header);
     std::memcpy(header, "JX_IO", 5);
@@ -503,15 +514,15 @@ class FacetSink {
     if (ascii_) text_.put_text("endsolid\n");
   }
 
-  void facet(const Flt3& n, const Flt3& a, const Flt3& b, const Flt3& c) {
+  // A facet of the nodes id[0..2] at a, b, c.
+  void facet(const Flt3& n, const int* id, const Flt3& a, const Flt3& b, const Flt3& c) {
     if (ascii_) {
       text_.put_text(" facet normal ");
       put3(n);
       text_.put_text("  outer loop\n");
-      for (const Flt3* p : {&a, &b, &c}) {
-        text_.put_text("   vertex ");
-        put3(*p);
-      }
+      vertex(id[0], a);
+      vertex(id[1], b);
+      vertex(id[2], c);
       text_.put_text("  endloop\n endfacet\n");
       return;
     }
@@ -531,12 +542,48 @@ class FacetSink {
   }
 
  private:
+  // The text "x y z\n" of a recently written node.  A closed surface uses
+  // every node in about six facets, mostly near each other in face order,
+  // so most vertex lines are copied from here instead of printed again.
+  static constexpr size_t kNodeTextSlots = 8192;  // a power of two
+  struct NodeText {
+    int node = 0;  // 0: empty
+    int len = 0;
+    char text[72];
+  };
+
+  void vertex(int node, const Flt3& p) {
+    text_.put_text("   vertex ");
+    if (node_text_.empty()) {
+      put3(p);
+      return;
+    }
+    NodeText& slot = node_text_[static_cast<size_t>(node) & (kNodeTextSlots - 1)];
+    if (slot.node != node) {
+      char t[3 * 32 + 4];
+      int k = jx_format_g15f(p[0], t);
+      t[k++] = ' ';
+      k += jx_format_g15f(p[1], t + k);
+      t[k++] = ' ';
+      k += jx_format_g15f(p[2], t + k);
+      t[k++] = '\n';
+      if (static_cast<size_t>(k) > sizeof slot.text) {
+        text_.put_text(std::string_view(t, static_cast<size_t>(k)));
+        return;
+      }
+      std::memcpy(slot.text, t, static_cast<size_t>(k));
+      slot.len = k;
+      slot.node = node;
+    }
+    text_.put_text(std::string_view(slot.text, static_cast<size_t>(slot.len)));
+  }
+
   void put3(const Flt3& v) {
-    text_.put_g15(v[0]);
+    text_.put_g15f(v[0]);
     text_.put_char(' ');
-    text_.put_g15(v[1]);
+    text_.put_g15f(v[1]);
     text_.put_char(' ');
-    text_.put_g15(v[2]);
+    text_.put_g15f(v[2]);
     text_.put_char('\n');
   }
   void flush() {
@@ -549,6 +596,7 @@ class FacetSink {
   bool ascii_;
   bool swap_ = jx_swap_needed();
   JxTextWriter text_;
+  std::vector<NodeText> node_text_;
   std::vector<unsigned char> buf_;
   int64_t used_ = 0;
   bool ok_ = true;
@@ -680,15 +728,16 @@ int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nod
     const Int3& c = g.Surf_Tria_Connectivity[i];
     const Flt3 p0 = single(g.Coordinates[c[0]]), p1 = single(g.Coordinates[c[1]]),
                p2 = single(g.Coordinates[c[2]]);
-    out.facet(unit_cross(minus(p1, p0), minus(p2, p0)), p0, p1, p2);
+    out.facet(unit_cross(minus(p1, p0), minus(p2, p0)), c.data(), p0, p1, p2);
   };
   auto quad = [&](int j) {
     const Int4& c = g.Surf_Quad_Connectivity[j];
     const Flt3 p0 = single(g.Coordinates[c[0]]), p1 = single(g.Coordinates[c[1]]),
                p2 = single(g.Coordinates[c[2]]), p3 = single(g.Coordinates[c[3]]);
     const Flt3 n = unit_cross(minus(p2, p0), minus(p3, p1));
-    out.facet(n, p0, p1, p2);
-    out.facet(n, p0, p2, p3);
+    const int second[3] = {c[0], c[2], c[3]};
+    out.facet(n, c.data(), p0, p1, p2);
+    out.facet(n, second, p0, p2, p3);
   };
   if (ids.empty()) out.empty_solid();
   for (size_t r = 0; r < ids.size(); ++r) {
