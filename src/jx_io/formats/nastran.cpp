@@ -223,25 +223,43 @@ class DeckLines {
 
   bool next(std::string_view& line, bool& newline) {
     for (;;) {
-      const char* start = buf_.data() + pos_;
-      const void* nl = std::memchr(start, '\n', end_ - pos_);
-      if (nl != nullptr) {
-        size_t len = static_cast<const char*>(nl) - start;
-        pos_ += len + 1;
-        newline = true;
-        line = trim_cr(std::string_view(start, len));
-        return true;
-      }
-      if (eof_) {
-        if (pos_ >= end_) return false;
-        line = trim_cr(std::string_view(start, end_ - pos_));
-        pos_ = end_;
-        newline = false;
-        return true;
-      }
+      int got = next_in_buffer(line, newline);
+      if (got >= 0) return got == 1;
       fill();
     }
   }
+
+  // As next(), but never moves the buffer: 1 a line, 0 end of file, -1 the
+  // next line is not wholly in the buffer (nothing taken; next() reads on).
+  // Views of earlier lines stay valid unless -1 comes back.
+  int next_in_buffer(std::string_view& line, bool& newline) {
+    if (held_) {
+      held_ = false;
+      line = last_;
+      newline = last_newline_;
+      return 1;
+    }
+    const char* start = buf_.data() + pos_;
+    const void* nl = std::memchr(start, '\n', end_ - pos_);
+    if (nl != nullptr) {
+      size_t len = static_cast<const char*>(nl) - start;
+      pos_ += len + 1;
+      newline = true;
+    } else if (eof_) {
+      if (pos_ >= end_) return 0;
+      nl = buf_.data() + end_;
+      pos_ = end_;
+      newline = false;
+    } else {
+      return -1;
+    }
+    line = last_ = trim_cr(std::string_view(start, static_cast<const char*>(nl) - start));
+    last_newline_ = newline;
+    return 1;
+  }
+
+  // The line last handed out is handed out again by the next call.
+  void unread() { held_ = true; }
 
  private:
   static constexpr size_t kBlock = size_t(1) << 20;
@@ -269,6 +287,9 @@ class DeckLines {
   size_t pos_ = 0;
   size_t end_ = 0;
   bool eof_ = false;
+  bool held_ = false;
+  std::string_view last_;
+  bool last_newline_ = false;
 };
 
 // A line as the card rules see it: its text (a trailing "$" comment cut
@@ -290,37 +311,36 @@ CardLine card_line(std::string_view line, bool newline) {
 
 // ------------------------------------------------------------ card parsing --
 
-// The fields of one card, 0 = name.  Views point into the current line or
-// into the copy kept while its continuation line is read.
+// The fields of one card, 0 = name, from all its lines.  Views point into the
+// deck's line buffer, or into `owned` once the buffer has had to move while
+// a continuation line was read.
 struct Card {
   const CardRow* row = nullptr;
-  std::string_view f[kMaxFields + 1];
+  std::string_view f[kMaxFields];
   int count = 0;  // fields present
-  std::string first_copy;
-  std::string joined[5];  // large-field values
+  std::string owned;
+  std::string joined[kMaxFields];  // large-field values, by field index
 };
+
+// Copies the card's fields out of the line buffer.
+void own_fields(Card& card) {
+  size_t size = 0;
+  for (int k = 0; k < card.count; ++k) size += card.f[k].size();
+  std::string store;
+  store.reserve(size);
+  for (int k = 0; k < card.count; ++k) store.append(card.f[k]);
+  size_t at = 0;
+  for (int k = 0; k < card.count; ++k) {
+    card.f[k] = std::string_view(store.data() + at, card.f[k].size());
+    at += card.f[k].size();
+  }
+  card.owned.swap(store);  // the views keep pointing at the same bytes
+}
 
 // Marker of a free-field continuation: compared without its first two
 // characters; three or fewer compare as empty.
 std::string_view free_marker(std::string_view m) {
   return m.size() > 3 ? m.substr(2) : std::string_view();
-}
-
-// Splits a free-field line into fields from index `at` on; returns the
-// number of pieces or -1 when there are too many.
-int split_free(std::string_view text, std::string_view* f, int at) {
-  int k = at;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = text.find(',', start);
-    std::string_view piece =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    if (k > kMaxFields) return -1;
-    f[k++] = first_token(piece);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  return k - at;
 }
 
 // Marker of a continuation line as the other form's columns see it: a
@@ -330,95 +350,176 @@ std::string_view mixed_marker(std::string_view m) {
   return m.size() > 2 ? m.substr(2) : std::string_view();
 }
 
-// Reads the card of `line` (a recognised name) with its continuation line,
+// Splits a free-field line into fields from index `at` on; returns the
+// number of pieces or -1 when the card would hold too many fields.
+int split_free(std::string_view text, std::string_view* f, int at) {
+  int k = at;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    std::string_view piece =
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (k >= kMaxFields) return -1;
+    f[k++] = first_token(piece);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return k - at;
+}
+
+// The data fields of a fixed-field line (columns 9-72: eight 8-column
+// fields, or four 16-column values made of two slices each) stored from
+// index `at` on, as many as the line's length holds; blank fields at the
+// end count only up to index `keep`.  Returns the card's new field count,
+// or -1 when it would hold too many fields.
+int fixed_fields(std::string_view text, size_t length, bool large, Card& card, int at, int keep) {
+  const size_t present = (length + 6) / 8;  // the line's fields, its first included
+  const int slices = present > 1 ? static_cast<int>(std::min<size_t>(present - 1, 8)) : 0;
+  const int values = large ? (slices + 1) / 2 : slices;
+  const int width = large ? 16 : 8;
+  int count = std::min(keep, at + values);
+  for (int k = 0; k < values; ++k) {
+    std::string_view v = first_token(columns(text, width * k + 9, 8));
+    std::string_view tail = large ? first_token(columns(text, width * k + 17, 8)) : std::string_view();
+    if (v.empty()) {
+      v = tail;
+    } else if (!tail.empty()) {
+      std::string& j = card.joined[std::min(at + k, kMaxFields - 1)];
+      j.assign(v);
+      j.append(tail);
+      v = j;
+    }
+    if (!v.empty()) count = std::max(count, at + k + 1);
+    if (count > kMaxFields) return -1;
+    if (at + k < kMaxFields) card.f[at + k] = v;
+  }
+  return count;
+}
+
+// The continuation marker a line ends with, as its own form (`same`) and as
+// the other form (`cross`) compare it; empty `has` when it has none.
+struct LineMarker {
+  bool has = false;
+  bool free_form = false;
+  std::string same, cross;
+};
+
+// Reads the card of `line` (a recognised name) with its continuation lines,
 // filling card.f.  Each line of a card has its own form: a line with a comma
 // is free field, one without is fixed field, so a fixed first line may go on
-// with a free continuation line and the reverse.  Returns 0 or 1 after the
-// error line.
+// with a free continuation line and the reverse.  A line carries eight data
+// fields (four 16-column values on a large-field card) after its first
+// field, then its continuation marker.  GRID* and CHEXA always take the next
+// line as their continuation; after that, and after every other card, the
+// next line continues the card when its first field starts with "+" or "*",
+// is blank, or repeats the marker of the line before.  A card holds at most
+// kMaxFields fields, its name included.  Returns 0 or 1 after the error line.
 int parse_card(DeckLines& in, const CardLine& line, bool free_form, Card& card) {
   const CardRow& row = *card.row;
+  const int per_line = row.large ? 4 : 8;
   std::string_view text = line.text;
-  if (row.continuation) {
-    card.first_copy.assign(text);  // the next line may move the buffer
-    text = card.first_copy;
-  }
+  LineMarker marker;
+  int at = 0;  // index of the next line's first data field
+  const int needed = free_form ? row.free_needed : row.fixed_needed;
 
-  // First line.  Its marker in its own form's terms (`marker`) and as the
-  // other form compares it (`cross`).
-  std::string_view marker, cross;
-  bool has_marker = false;
-  int needed = free_form ? row.free_needed : row.fixed_needed;
+  // Free-field lines: the piece after the line's data fields is its marker,
+  // and the next line's fields take its place.
+  auto free_line_marker = [&](int first) {
+    const int m = first + per_line;
+    marker.has = card.count > m;
+    at = marker.has ? m : card.count;
+    if (marker.has) {
+      marker.free_form = true;
+      marker.same.assign(free_marker(card.f[m]));
+      marker.cross.assign(first_token(mixed_marker(card.f[m])));
+    }
+  };
+  auto fixed_line_marker = [&](std::string_view t) {
+    std::string_view m = first_token(columns(t, 75, 6));
+    marker.has = !m.empty();
+    at = card.count;
+    if (marker.has) {
+      marker.free_form = false;
+      marker.same.assign(m);
+      marker.cross.assign(m);
+    }
+  };
+
   if (free_form) {
     int n = split_free(text, card.f, 0);
     if (n < 0) return fail(kTooManyFields);
     if (n < needed) return fail(kMissingData);
     card.count = n;
-    if (row.continuation && n > needed) {
-      marker = free_marker(card.f[needed]);
-      cross = first_token(mixed_marker(card.f[needed]));
-      has_marker = true;
-    }
+    free_line_marker(1);
   } else {
     if ((line.length + 6) / 8 < static_cast<size_t>(needed)) return fail(kMissingData);
     card.f[0] = first_token(columns(text, 1, 8));
-    for (int k = 1; k < needed; ++k) card.f[k] = first_token(columns(text, 8 * k + 1, 8));
-    card.count = needed;
-    if (row.continuation && (line.length + 6) / 8 > static_cast<size_t>(needed)) {
-      marker = cross = first_token(columns(text, 75, 6));
-      has_marker = !marker.empty();
-    }
-    if (row.large) {
-      // 16-column values: fields 1+2, 3+4, 5+6, 7+8.
-      for (int k = 0; k < 4; ++k) {
-        card.joined[k].assign(card.f[2 * k + 1]);
-        card.joined[k].append(card.f[2 * k + 2]);
-      }
-      for (int k = 0; k < 4; ++k) card.f[k + 1] = card.joined[k];
-      card.count = 5;
-    }
+    card.count = fixed_fields(text, line.length, row.large, card, 1,
+                              row.large ? 1 + (needed - 1) / 2 : needed);
+    if (card.count < 0) return fail(kTooManyFields);
+    fixed_line_marker(text);
   }
-  if (!row.continuation) return 0;
 
-  // Continuation line: GRID* adds X3 as field 5, CHEXA G7 and G8 as fields
-  // 9 and 10.
-  const int at = row.large ? 5 : 9;
+  // Continuation lines.  GRID* adds X3 as field 5, CHEXA G7 and G8 as
+  // fields 9 and 10.
+  bool required = row.continuation;
   const int total = row.large ? 6 : 11;
-  std::string_view next;
-  bool newline = false;
-  if (!in.next(next, newline)) return fail(kNoContinuation);
-  CardLine cont = card_line(next, newline);
-  const bool cont_free = cont.text.find(',') != std::string_view::npos;
-  if (cont_free) {
-    size_t comma = cont.text.find(',');
-    std::string_view head = first_token(cont.text.substr(0, comma));
-    if (has_marker) {
-      const bool same = free_form ? free_marker(head) == marker
-                                  : first_token(mixed_marker(head)) == cross;
-      if (!same) return fail(kWrongContinuation);
+  for (;;) {
+    std::string_view next;
+    bool newline = false;
+    int got = in.next_in_buffer(next, newline);
+    if (got < 0) {
+      own_fields(card);  // the buffer moves to take in more of the deck
+      got = in.next(next, newline) ? 1 : 0;
     }
-    int n = split_free(cont.text.substr(comma + 1), card.f, at);
-    if (n < 0) return fail(kTooManyFields);
-    card.count = at + n;
-    if (card.count < total) return fail(kMissingData);
-  } else {
-    if (cont.length < 18) return fail(kShortContinuation);
-    if (has_marker) {
-      std::string_view head = first_token(columns(cont.text, 3, 6));
-      if (head != (free_form ? cross : marker)) return fail(kWrongContinuation);
+    if (got == 0) {
+      if (required) return fail(kNoContinuation);
+      return 0;
     }
-    if (row.large) {
-      card.joined[4].assign(first_token(columns(cont.text, 9, 8)));
-      card.joined[4].append(first_token(columns(cont.text, 17, 8)));
-      card.f[5] = card.joined[4];
+    // Most lines start with the next card's name: not a continuation.
+    const unsigned char c0 = next.empty() ? 0 : static_cast<unsigned char>(next[0]);
+    if (!required && !marker.has && ((c0 | 0x20) >= 'a' && (c0 | 0x20) <= 'z')) {
+      in.unread();
+      return 0;
+    }
+    CardLine cont = card_line(next, newline);
+    const size_t comma = cont.text.find(',');
+    const bool cont_free = comma != std::string_view::npos;
+    std::string_view head =
+        first_token(cont_free ? cont.text.substr(0, comma) : columns(cont.text, 1, 8));
+    // The head as the line before's marker is compared with it.
+    std::string_view key = cont_free ? (marker.free_form ? free_marker(head)
+                                                         : first_token(mixed_marker(head)))
+                                     : first_token(columns(cont.text, 3, 6));
+    const bool same = key == (cont_free == marker.free_form ? std::string_view(marker.same)
+                                                            : std::string_view(marker.cross));
+    if (!required) {
+      const bool continues =
+          (marker.has && same) ||
+          (!head.empty() && (head[0] == '+' || head[0] == '*')) ||
+          (head.empty() && (cont_free || !first_token(cont.text).empty()));
+      if (!continues) {
+        in.unread();
+        return 0;
+      }
+    }
+    if (required && !cont_free && cont.length < 18) return fail(kShortContinuation);
+    if (marker.has && !same) return fail(kWrongContinuation);
+    if (cont_free) {
+      int n = split_free(cont.text.substr(comma + 1), card.f, at);
+      if (n < 0) return fail(kTooManyFields);
+      card.count = at + n;
+      if (required && card.count < total) return fail(kMissingData);
+      free_line_marker(at);
     } else {
-      card.f[9] = first_token(columns(cont.text, 9, 8));
-      card.f[10] = first_token(columns(cont.text, 17, 8));
+      card.count = fixed_fields(cont.text, cont.length, row.large, card, at,
+                                required ? total : 0);
+      if (card.count < 0) return fail(kTooManyFields);
+      fixed_line_marker(cont.text);
     }
-    card.count = total;
+    required = false;
   }
-  return 0;
 }
-
 // ------------------------------------------------------------- card path --
 
 int64_t regular_file_size(FILE* file) {

@@ -255,6 +255,50 @@ std::vector<DeckCase> deck_cases() {
                "        7       8\n",
                "nodes 8\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n"
                "hex 1 2 3 4 5 6 7 8 id 3\nhex 8 7 6 5 4 3 2 1 id 4\nhex 1 2 3 4 5 6 7 8 id 5\n"});
+  // Continuation lines chain: quadratic cards over three lines read their
+  // corner nodes (the mid-side GRID cards are unused and dropped), in fixed
+  // form with "+" and blank first fields and in free form; a card's fields
+  // may reach 20 over three lines.
+  std::string ten;  // GRID 1..20, node k at (k, 0, 0)
+  for (int k = 1; k <= 20; ++k)
+    ten += "GRID," + std::to_string(k) + ",," + std::to_string(k) + ".,0.,0.\n";
+  c.push_back({"three_line_cards",
+               ten +
+                   "CPENTA,2,5,1,2,3,4,5,6,+P1\n+P1,7,8,9,10,11,12,13,14,+P2\n+P2,15\n"
+                   "CHEXA   3       6       1       2       3       4       5       6       +H1\n"
+                   "+H1     7       8\n"
+                   "CTETRA  4       7       1       2       3       4       16      17      +T1\n"
+                   "+T1     18      19\n"
+                   "        20\n"
+                   "CTRIA3,5,8,1,2,3,,,,+A\n+A,,,,,,,,,+B\n+B,,,9\n",
+               "nodes 8\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n5 0 0\n6 0 0\n7 0 0\n8 0 0\n"
+               "tria 1 2 3 id 8\ntet 1 2 3 4 id 7\nprism 1 2 3 4 5 6 id 5\n"
+               "hex 1 2 3 4 5 6 7 8 id 6\n"});
+  // A long deck of cards with continuation lines: the line buffer moves in
+  // the middle of cards.
+  {
+    std::string deck, expected;
+    const int hexes = 40000;
+    for (int k = 1; k <= 8; ++k)
+      deck += "GRID," + std::to_string(k) + ",," + std::to_string(k) + ".,0.,0.\n";
+    expected = "nodes 8\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n5 0 0\n6 0 0\n7 0 0\n8 0 0\n";
+    for (int h = 1; h <= hexes; ++h) {
+      int n[8];
+      for (int k = 0; k < 8; ++k) n[k] = (h + k) % 8 + 1;
+      char b[200];
+      if (h % 2)
+        std::snprintf(b, sizeof b, "CHEXA,%d,%d,%d,%d,%d,%d,%d,%d,+X%d\n+X%d,%d,%d\n", h, h, n[0],
+                      n[1], n[2], n[3], n[4], n[5], h, h, n[6], n[7]);
+      else
+        std::snprintf(b, sizeof b, "CHEXA   %-8d%-8d%-8d%-8d%-8d%-8d%-8d%-8d\n        %-8d%-8d\n", h,
+                      h, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]);
+      deck += b;
+      std::snprintf(b, sizeof b, "hex %d %d %d %d %d %d %d %d id %d\n", n[0], n[1], n[2], n[3],
+                    n[4], n[5], n[6], n[7], h);
+      expected += b;
+    }
+    c.push_back({"long_deck_of_continued_cards", deck, expected});
+  }
   // Boundary surface only: volume cards are skipped, every GRID card is
   // read (IDs in any order), the face nodes kept.
   c.push_back({"bnd_only_ids_out_of_order",
@@ -345,6 +389,19 @@ std::vector<BadCase> bad_cases() {
       {"pid_not_an_integer", kTriaNodes + "CTRIA3,1,P,1,2,3\n", missing},
       {"grid_id_blank", "GRID,,,0.,0.,0.\n", missing},
       {"coordinate_with_trailing_text", "GRID,1,,1.5x,0.,0.\nCTRIA3,1,7,1,1,1\n", missing},
+      {"twenty_one_fields", kTriaNodes + "CTRIA3,1,7,1,2,3" + std::string(15, ',') + "\n",
+       err_line("NASTRAN grid file contains card with too many fields")},
+      {"twenty_one_fields_over_three_lines",
+       kTriaNodes + "CTRIA3,1,7,1,2,3,,,,+A\n+A,,,,,,,,,+B\n+B,,,,9\n",
+       err_line("NASTRAN grid file contains card with too many fields")},
+      {"hexa_twenty_nodes",
+       kTriaNodes + "CHEXA   1       1       1       2       3       1       2       3       +\n"
+                    "+       1       2       1       2       3       1       2       3\n"
+                    "+       1       2       1       2       3       1\n",
+       err_line("NASTRAN grid file contains card with too many fields")},
+      {"third_line_wrong_marker",
+       kTriaNodes + "CTETRA,1,1,1,2,3,1,,,+TE1\n+TE1,,,,,,,,,+TE2\n+TE3,4\n",
+       err_line("NASTRAN grid file contains card with wrong continuation line after it")},
       {"twenty_five_commas", kTriaNodes + "CTRIA3,1,7,1,2,3" + std::string(20, ',') + "\n",
        err_line("NASTRAN grid file contains card with too many fields")},
       {"repeated_grid_id", kTriaNodes + "GRID,2,,5.,5.,5.\nCTRIA3,1,7,1,2,3\n",
