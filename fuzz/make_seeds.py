@@ -85,6 +85,10 @@ EXTRA = {
         b"*C000003,0.\nGRID*,4,,1.,1.,+C4\n+C4     1.\nctria3,1,7,1,2,3\n"
         b"CHEXA   5       4       1       2       3       4       1       2       +E5\n"
         b"+E5,3,4\n",
+        b"\x00\x00GRID,1,,0.,0.,0.\nGRID,2,,1.,0.,0.\nGRID,3,,0.,1.,0.\nGRID,4,,0.,0.,1.\n"
+        b"CTETRA  1       7       1       2       3       4       2       3       +T1\n"
+        b"+T1     4       1\n        2\nCPENTA,2,5,1,2,3,4,4,4,+P1\n+P1,1,2,3,4,1,2,3,4,+P2\n"
+        b"+P2,1\nCTRIA3,3,8,1,2,3,,,,+A\n+A,,,,,,,,,+B\n+B,,,4\n",
     ],
     "fuzz_args": [b"in.ugrid\0out.lb8.ugrid\0-b\0", b"a.ugrid\0b.ugrid\0-rm_ids\0" b"1,3-5,\0-idr\0",
                   b"-h\0", b"x\0y\0Mode_Flag=2\0"],

@@ -413,13 +413,16 @@ struct LineMarker {
 // line as their continuation; after that, and after every other card, the
 // next line continues the card when its first field starts with "+" or "*",
 // is blank, or repeats the marker of the line before.  A card holds at most
-// kMaxFields fields, its name included.  Returns 0 or 1 after the error line.
-int parse_card(DeckLines& in, const CardLine& line, bool free_form, Card& card) {
+// kMaxFields fields, its name included.  The caller needs fields 0 to
+// want-1: the rest of a fixed-field single line is not looked at.  Returns 0
+// or 1 after the error line.
+int parse_card(DeckLines& in, const CardLine& line, bool free_form, Card& card, int want) {
   const CardRow& row = *card.row;
   const int per_line = row.large ? 4 : 8;
   std::string_view text = line.text;
   LineMarker marker;
   int at = 0;  // index of the next line's first data field
+  bool lazy = false;
   const int needed = free_form ? row.free_needed : row.fixed_needed;
 
   // Free-field lines: the piece after the line's data fields is its marker,
@@ -454,11 +457,25 @@ int parse_card(DeckLines& in, const CardLine& line, bool free_form, Card& card) 
   } else {
     if ((line.length + 6) / 8 < static_cast<size_t>(needed)) return fail(kMissingData);
     card.f[0] = first_token(columns(text, 1, 8));
-    card.count = fixed_fields(text, line.length, row.large, card, 1,
-                              row.large ? 1 + (needed - 1) / 2 : needed);
-    if (card.count < 0) return fail(kTooManyFields);
+    if (!row.large && want < needed) {
+      // Only the fields wanted, until a continuation line turns up.
+      for (int k = 1; k < want; ++k) card.f[k] = first_token(columns(text, 8 * k + 1, 8));
+      card.count = needed;
+      lazy = true;
+    } else {
+      card.count = fixed_fields(text, line.length, row.large, card, 1,
+                                row.large ? 1 + (needed - 1) / 2 : needed);
+      if (card.count < 0) return fail(kTooManyFields);
+    }
     fixed_line_marker(text);
   }
+  // All fields of the first line (its text is still in the buffer).
+  auto complete = [&]() {
+    if (!lazy) return;
+    lazy = false;
+    card.count = fixed_fields(text, line.length, false, card, 1, needed);
+    at = card.count;  // a single fixed line holds at most 9 fields
+  };
 
   // Continuation lines.  GRID* adds X3 as field 5, CHEXA G7 and G8 as
   // fields 9 and 10.
@@ -469,6 +486,7 @@ int parse_card(DeckLines& in, const CardLine& line, bool free_form, Card& card) 
     bool newline = false;
     int got = in.next_in_buffer(next, newline);
     if (got < 0) {
+      complete();
       own_fields(card);  // the buffer moves to take in more of the deck
       got = in.next(next, newline) ? 1 : 0;
     }
@@ -503,6 +521,7 @@ int parse_card(DeckLines& in, const CardLine& line, bool free_form, Card& card) 
         return 0;
       }
     }
+    complete();
     if (required && !cont_free && cont.length < 18) return fail(kShortContinuation);
     if (marker.has && !same) return fail(kWrongContinuation);
     if (cont_free) {
@@ -576,6 +595,21 @@ int element_card(CardReader& r, const Card& c) {
   CardKind kind = c.row->kind;
   if (kind != kTria && kind != kQuad && r.skip_volume) return 0;
   const KindInfo& info = kKindInfo[kind];
+  if (r.pass == 1) {
+    // Pass 1 counts; CPENTA tells pyramids (G6 blank, 0 or G5) from prisms.
+    // The node fields are checked when pass 2 stores them.
+    int64_t* count[kKinds] = {nullptr,    &r.trias,    &r.quads, &r.tets,
+                              &r.prisms,  &r.pyramids, &r.hexs};
+    if (kind == kPenta) {
+      int g5 = 0, g6 = 0;
+      if (int e = node_field(c.f[7], info, g5)) return e;
+      if (!c.f[8].empty())
+        if (int e = node_field(c.f[8], info, g6)) return e;
+      if (g6 == 0 || g6 == g5) kind = kPyra;
+    }
+    ++*count[kind];
+    return 0;
+  }
   int pid = 0;
   if (int e = pid_field(c.f[2], pid)) return e;
   int n[8];
@@ -1017,7 +1051,10 @@ int read_deck(FILE* file, int pass, int& bnd, GridArrays& g, int* file_nodes) {
     if (card.row->kind != kGrid && card.row->kind != kTria && card.row->kind != kQuad &&
         r.skip_volume)
       continue;
-    if (int e = parse_card(in, cl, free_form, card)) return e;
+    // Pass 1 looks at the GRID ID and CP and at CPENTA's G5 and G6 only.
+    const CardKind kind = card.row->kind;
+    const int want = pass == 2 ? kMaxFields : kind == kGrid ? 3 : kind == kPenta ? 9 : 1;
+    if (int e = parse_card(in, cl, free_form, card, want)) return e;
     if (int e = card.row->kind == kGrid ? grid_card(r, card) : element_card(r, card)) return e;
   }
 
