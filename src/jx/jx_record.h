@@ -257,10 +257,10 @@ inline bool write_int_rows(FILE* f, const int* rows, int64_t count, int per, con
   if (!order && !lead) return write_ints(f, rows, count * per);
   const int width = per + (lead ? 1 : 0);
   const int64_t rows_per_block = std::max<int64_t>(1, kBlock / width);
-  std::vector<int> buf(static_cast<size_t>(std::min(count, rows_per_block) * width));
+  int* buf = static_cast<int*>(scratch_block());
   for (int64_t done = 0; done < count;) {
     const int64_t k = std::min(count - done, rows_per_block);
-    int* o = buf.data();
+    int* o = buf;
     const int* r = rows + done * per;
     for (int64_t i = 0; i < k; ++i, r += per) {
       if (lead) *o++ = *lead;
@@ -271,7 +271,7 @@ inline bool write_int_rows(FILE* f, const int* rows, int64_t count, int per, con
         o += per;
       }
     }
-    if (!write_ints(f, buf.data(), k * width)) return false;
+    if (!write_ints(f, buf, k * width)) return false;
     done += k;
   }
   return true;

@@ -106,7 +106,14 @@ class JxTextWriter {
     if (len_ == cap_) flush();
     buf_[len_++] = c;
   }
-  void put_text(std::string_view s);
+  void put_text(std::string_view s) {
+    if (cap_ - len_ >= s.size()) {
+      if (!s.empty()) std::memcpy(buf_ + len_, s.data(), s.size());
+      len_ += s.size();
+      return;
+    }
+    put_text_any(s);
+  }
   void put_int(int64_t v);   // "%i"
   void put_g15(double v);    // "%.15g"
   void put_g15f(float v);    // "%.15g" of a single-precision value
@@ -167,6 +174,7 @@ class JxTextWriter {
   bool finish();
 
  private:
+  void put_text_any(std::string_view s);
   void put_int_w_any(int64_t v, int width);
   void put_padded(const char* s, int n, int width);
   void flush();

@@ -1033,7 +1033,7 @@ void JxTextWriter::flush() {
   len_ = 0;
 }
 
-void JxTextWriter::put_text(std::string_view s) {
+void JxTextWriter::put_text_any(std::string_view s) {
   while (!s.empty()) {
     if (len_ == cap_) flush();
     if (cap_ == 0) return;
