@@ -13,8 +13,12 @@ void* g_handle = nullptr;
 const char* g_error = nullptr;
 std::once_flag g_once;
 
+// Functions of the library and of the thirty-odd libraries it brings are
+// bound when first called: binding them all at load time costs about five
+// million instructions (a quarter of the load) for functions a conversion
+// never calls.
 void load() {
-  g_handle = ::dlopen(JX_CGNS_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+  g_handle = ::dlopen(JX_CGNS_LIBRARY_FILE, RTLD_LAZY | RTLD_LOCAL);
   if (!g_handle) g_error = ::dlerror();
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include <cgnslib.h>
@@ -165,6 +166,63 @@ int boundary_node_count(const CgnsFile& f, const Layout& lay, int* bnd_node_valu
   return 0;
 }
 
+// The file of the last pass 1, left open for pass 2.  Opening a file makes
+// the library read its whole node tree (with HDF5 files about half a
+// millisecond a node, tens of milliseconds for a file of a dozen sections),
+// so both passes share one open.  The file is taken again only while it is
+// the same file (device, inode, size and modification time unchanged).
+struct KeptFile {
+  std::string Name;
+  struct stat St {};
+  int fn = -1;
+};
+KeptFile g_kept;
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+void close_kept() {
+  if (g_kept.fn >= 0) JX_CG(cg_close)(g_kept.fn);
+  g_kept.fn = -1;
+  g_kept.Name.clear();
+}
+
+// Opens file_name for reading, or takes the kept handle of the same file.
+// Returns 0, or 1 after the open error line.
+int open_for_reading(const char* file_name, CgnsFile& f) {
+  struct stat st {};
+  const bool known = stat(file_name, &st) == 0;
+  if (g_kept.fn >= 0) {
+    if (known && g_kept.Name == file_name && same_file(g_kept.St, st)) {
+      f.fn = g_kept.fn;
+      g_kept.fn = -1;
+      g_kept.Name.clear();
+      return 0;
+    }
+    close_kept();
+  }
+  if (JX_CG(cg_open)(file_name, CG_MODE_READ, &f.fn) != CG_OK || f.fn < 0) {
+    f.fn = -1;
+    jx_error_message(kOpenError);
+    return 1;
+  }
+  return 0;
+}
+
+// Ends pass 1: the file stays open for pass 2.
+int keep_open(const char* file_name, CgnsFile& f) {
+  struct stat st {};
+  if (stat(file_name, &st) != 0) return f.close_checked(kReadError);
+  close_kept();
+  g_kept.Name = file_name;
+  g_kept.St = st;
+  g_kept.fn = f.fn;
+  f.fn = -1;
+  return 0;
+}
+
 }  // namespace
 
 // Reads the connectivity of section S (count elements of npe nodes) into
@@ -212,11 +270,7 @@ int cgns_read_grid_file(const char* file_name, int pass, int* bnd_node_value, Gr
                                            g.Number_of_Vol_Pents_6, g.Number_of_Vol_Hexs};
   // Open: the library tells ADF from HDF5 itself.
   if (jx_cgns_library_available(kOpenError) != 0) return 1;
-  if (JX_CG(cg_open)(file_name, CG_MODE_READ, &f.fn) != CG_OK || f.fn < 0) {
-    f.fn = -1;
-    jx_error_message(kOpenError);
-    return 1;
-  }
+  if (open_for_reading(file_name, f) != 0) return 1;
 
   // Files of other tools in the standard layouts.
   int part_layout = 1;
@@ -224,7 +278,7 @@ int cgns_read_grid_file(const char* file_name, int pass, int* bnd_node_value, Gr
   if (!part_layout) {
     const int report_lines = pass == 1 && *bnd_node_value == 0;
     if (cgns_read_standard(f.fn, file_name, pass, report_lines, bnd_node_value, g) != 0) return 1;
-    return f.close_checked(kReadError);
+    return pass == 1 ? keep_open(file_name, f) : f.close_checked(kReadError);
   }
 
   if (scan_layout(file_name, f, lay, g) != 0) return 1;
@@ -234,7 +288,7 @@ int cgns_read_grid_file(const char* file_name, int pass, int* bnd_node_value, Gr
       if (boundary_node_count(f, lay, bnd_node_value) != 0) return 1;
       if (*bnd_node_value > 0) g.Number_of_Nodes = *bnd_node_value;
     }
-    return f.close_checked(kReadError);
+    return keep_open(file_name, f);
   }
 
   // Pass 2.  The arrays were sized from pass 1: the node count and the

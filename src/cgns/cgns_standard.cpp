@@ -22,6 +22,7 @@
 #include "cgns/cgns_common.h"
 #include "cgns/cgns_standard.h"
 #include "jx/jx_message.h"
+#include "jx/jx_scan.h"
 #include "jx_cpp/jx_cpp_faces.h"
 
 namespace {
@@ -448,9 +449,16 @@ int read_elements(int fn, const StdFile& file, const JxArray<int>& map, const bo
               CG_OK)
             return cgns_fail(kReadError);
           const int64_t n = s.Count * npe;
-          for (int64_t i = 0; i < n; ++i) {
-            dest[i] = global_node(z, map, dest[i]);
-            bad_node = bad_node || dest[i] == 0;
+          if (!map.present() && z.Offset == 0) {
+            // Node numbers stay as they are: a range check.
+            int lo = 1, hi = 1;
+            jx_int_min_max(dest, n, &lo, &hi);
+            bad_node = lo < 1 || hi > z.Vertices;
+          } else {
+            for (int64_t i = 0; i < n; ++i) {
+              dest[i] = global_node(z, map, dest[i]);
+              bad_node = bad_node || dest[i] == 0;
+            }
           }
           if (bad_node) return cgns_fail(kOutsideZone);
           if (k == kCgnsPyramid) cgns_pyramids_from_file(reinterpret_cast<Int5*>(dest), s.Count);

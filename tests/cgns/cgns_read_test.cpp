@@ -127,4 +127,28 @@ TEST(CgnsPyramid, WriteReadKeepsOrder) {
   EXPECT_EQ(cgt::from_grid(back).pyramids, p.pyramids);
 }
 
+// The first pass keeps its file open for the second; a file replaced in
+// between is opened again: the grid now there is not the one pass 1 sized
+// the arrays for, and pass 2 refuses it.
+TEST(CgnsRead, FileReplacedBetweenPassesIsOpenedAgain) {
+  jxt::TempDir d;
+  const std::string path = d.file("g.cgns");
+  GridArrays first, second;
+  cgt::to_grid(cgt::two_id_grid(), first);
+  cgt::PlainGrid p;
+  p.xyz = cgt::nodes(10);
+  p.pyramids = {{1, 2, 3, 4, 5}, {10, 6, 9, 7, 8}};
+  cgt::to_grid(p, second);
+  ASSERT_EQ(cgns_write_grid_file(d.file("g").c_str(), path.c_str(), first), 0);
+  GridArrays g;
+  int value = 0;
+  ASSERT_EQ(cgns_read_grid_file(path.c_str(), 1, &value, g), 0);
+  ASSERT_EQ(jx_io_malloc_grid_arrays(0, 0, 0, 1, 0, 0, g), 0);
+  ASSERT_EQ(cgns_write_grid_file(d.file("g").c_str(), path.c_str(), second), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(cgns_read_grid_file(path.c_str(), 2, &value, g), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "*** ERROR : error reading CGNS grid file ***\n");
+}
+
 }  // namespace
