@@ -114,7 +114,28 @@ class JxTextWriter {
     }
     put_text_any(s);
   }
-  void put_int(int64_t v);   // "%i"
+  void put_int(int64_t v) {  // "%i"
+    // Numbers of up to eight digits: the digits as one 8-byte word, its
+    // leading zero digits shifted out, stored whole (the buffer has room).
+    if (std::endian::native == std::endian::little && v >= 0 && v < 100000000) {
+      if (cap_ - len_ < 16) flush();
+      if (cap_ == 0) return;
+      const uint32_t hi = static_cast<uint32_t>(v) / 10000, lo = static_cast<uint32_t>(v) % 10000;
+      char d[8];
+      std::memcpy(d, jx_digit_pairs + 2 * (hi / 100), 2);
+      std::memcpy(d + 2, jx_digit_pairs + 2 * (hi % 100), 2);
+      std::memcpy(d + 4, jx_digit_pairs + 2 * (lo / 100), 2);
+      std::memcpy(d + 6, jx_digit_pairs + 2 * (lo % 100), 2);
+      uint64_t w;
+      std::memcpy(&w, d, 8);
+      const int zeros = __builtin_ctzll((w - 0x3030303030303030ULL) | (uint64_t{1} << 56)) >> 3;
+      w >>= 8 * zeros;
+      std::memcpy(buf_ + len_, &w, 8);
+      len_ += static_cast<size_t>(8 - zeros);
+      return;
+    }
+    put_int_any(v);
+  }
   void put_g15(double v);    // "%.15g"
   void put_g15f(float v);    // "%.15g" of a single-precision value
   // k values separated by single blanks, nothing after the last.
@@ -175,6 +196,7 @@ class JxTextWriter {
 
  private:
   void put_text_any(std::string_view s);
+  void put_int_any(int64_t v);
   void put_int_w_any(int64_t v, int width);
   void put_padded(const char* s, int n, int width);
   void flush();

@@ -1044,7 +1044,7 @@ void JxTextWriter::put_text_any(std::string_view s) {
   }
 }
 
-void JxTextWriter::put_int(int64_t v) {
+void JxTextWriter::put_int_any(int64_t v) {
   reserve(24);
   if (cap_ == 0) return;
   char* o = buf_ + len_;

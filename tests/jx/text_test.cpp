@@ -318,7 +318,9 @@ TEST(Text, PrintMatchesPrintfE8) {
 TEST(Text, WriterIntegersMatchPrintf) {
   jxt::TempDir dir;
   std::string path = dir.file("ints.txt");
-  std::vector<int64_t> values = {0, 1, -1, 9, 10, 99, 100, INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
+  std::vector<int64_t> values = {0,        1,         -1,        9,         10,       99,
+                                 100,      9999999,   10000000,  99999999,  100000000, INT32_MAX,
+                                 INT32_MIN, INT64_MAX, INT64_MIN};
   std::mt19937_64 rng(5);
   for (int i = 0; i < 50000; ++i) values.push_back(static_cast<int64_t>(rng()) >> (i % 64));
   FILE* f = std::fopen(path.c_str(), "wb");
