@@ -326,15 +326,17 @@ struct Card {
 void own_fields(Card& card) {
   size_t size = 0;
   for (int k = 0; k < card.count; ++k) size += card.f[k].size();
-  std::string store;
+  std::string store;  // apart: the fields may point into card.owned
   store.reserve(size);
   for (int k = 0; k < card.count; ++k) store.append(card.f[k]);
+  // The views are made after the move: a short string keeps its bytes
+  // inside the string object, so they move with it.
+  card.owned = std::move(store);
   size_t at = 0;
   for (int k = 0; k < card.count; ++k) {
-    card.f[k] = std::string_view(store.data() + at, card.f[k].size());
+    card.f[k] = std::string_view(card.owned.data() + at, card.f[k].size());
     at += card.f[k].size();
   }
-  card.owned.swap(store);  // the views keep pointing at the same bytes
 }
 
 // Marker of a free-field continuation: compared without its first two
