@@ -246,6 +246,12 @@ void* jx_malloc(int* err, int64_t size) { return allocate(err, size, false); }
 
 void* jx_malloc_work(int* err, int64_t size) { return allocate(err, size, true); }
 
+void* jx_malloc_buffer(int64_t size) {
+  if (size <= 0 || static_cast<uint64_t>(size) > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge)
+    return nullptr;
+  return obtain(static_cast<uint64_t>(size), true);
+}
+
 void* jx_realloc(int* err, void* old, uint64_t size) {
   if (size == 0) return nullptr;
   // No block can be larger than PTRDIFF_MAX; refuse without asking.

@@ -9,8 +9,10 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -357,14 +359,48 @@ size_t jx_fread(void* buffer, size_t item_size, size_t count, FILE* stream) {
   return done;
 }
 
-size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* stream) {
-  if (!stream || !buffer || item_size == 0 || count == 0) return 0;
-  if (item_size == 1 || !jx_swap_needed()) return std::fwrite(buffer, item_size, count, stream);
+namespace {
 
-  // Items in the other byte order go out through a scratch block, so the
-  // caller's data (which may be read-only) is never touched.
+// 4- and 8-byte items in the other byte order swapped straight into the
+// stream's own buffer, the way putc_unlocked fills it: no scratch copy and
+// no second copy by fwrite.  Returns the items written; fewer than count
+// when the stream has no buffer to fill (unbuffered) or a flush failed.
+size_t swap_into_stream(const unsigned char* p, size_t item_size, size_t count, FILE* stream) {
+#ifdef __GLIBC__
+  auto room = [stream]() -> size_t {
+    return stream->_IO_write_ptr < stream->_IO_write_end
+               ? static_cast<size_t>(stream->_IO_write_end - stream->_IO_write_ptr)
+               : 0;
+  };
+  size_t done = 0;
+  while (done < count) {
+    size_t space = room();
+    if (space < item_size) {
+      // Full, or not set up for writing yet: flush it (or set it up).
+      if (__overflow(stream, EOF) == EOF) return done;
+      space = room();
+      if (space < item_size) return done;  // no buffer to fill
+    }
+    const size_t n = std::min(count - done, space / item_size);
+    swap_vector(reinterpret_cast<unsigned char*>(stream->_IO_write_ptr), p, n, item_size == 8);
+    stream->_IO_write_ptr += n * item_size;
+    p += n * item_size;
+    done += n;
+  }
+  return done;
+#else
+  (void)p;
+  (void)item_size;
+  (void)count;
+  (void)stream;
+  return 0;
+#endif
+}
+
+// Items in the other byte order written through a scratch block, so the
+// caller's data (which may be read-only) is never touched.
+size_t swap_through_block(const unsigned char* p, size_t item_size, size_t count, FILE* stream) {
   alignas(64) static unsigned char block[1 << 18];
-  const unsigned char* p = static_cast<const unsigned char*>(buffer);
   if (item_size > sizeof block) {
     // No item of this system is that large; write it one item at a time.
     std::vector<unsigned char> item;
@@ -398,6 +434,22 @@ size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* strea
     if (w != n) break;
   }
   return done;
+}
+
+}  // namespace
+
+size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* stream) {
+  if (!stream || !buffer || item_size == 0 || count == 0) return 0;
+  if (item_size == 1 || !jx_swap_needed()) return std::fwrite(buffer, item_size, count, stream);
+
+  const unsigned char* p = static_cast<const unsigned char*>(buffer);
+  if (item_size == 4 || item_size == 8) {
+    size_t done = swap_into_stream(p, item_size, count, stream);
+    if (done == count || std::ferror(stream)) return done;
+    p += done * item_size;
+    return done + swap_through_block(p, item_size, count - done, stream);
+  }
+  return swap_through_block(p, item_size, count, stream);
 }
 
 int jx_rewind(FILE* stream) {

@@ -41,6 +41,12 @@ void* jx_malloc(int* err, int64_t size);
 // may then hold up to 2 MiB more memory than asked for once used.
 void* jx_malloc_work(int* err, int64_t size);
 
+// A stream or text buffer of size bytes (null on failure; no error count,
+// not subject to the test hook): like a work array it is mapped in whole
+// huge-page extents from 64 KiB on, so filling it costs one first-touch
+// fault instead of one per 4 KiB page.  Released with jx_free.
+void* jx_malloc_buffer(int64_t size);
+
 // Resizes old (may be null) to size bytes keeping its contents.  Size 0
 // returns null, leaves old untouched and is no error.  A failed request
 // (any size above PTRDIFF_MAX fails) increments *err and returns old

@@ -41,6 +41,9 @@ class JxTextReader {
   // how many were read before the end of the data or a token that is not
   // one (that token is consumed).
   int64_t next_decimals(int* v, int64_t n);
+  // The same for integers in any form read_int takes (a leading 0 is
+  // octal, 0x hexadecimal), plain decimals read on the fast path.
+  int64_t next_ints(int* v, int64_t n);
   // Next token, valid until the next call.  Tokens longer than 4096
   // characters are returned cut to 4096; the rest is consumed.
   bool read_word(std::string_view& word);
@@ -63,6 +66,7 @@ class JxTextReader {
   bool skip_space();
   bool ends_token(const char* p) const;
   int next_integer(int& value, bool decimal);
+  int64_t next_integers(int* v, int64_t n, bool decimal);
   FILE* file_;
   char* buf_;
   size_t cap_;

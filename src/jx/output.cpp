@@ -1,6 +1,7 @@
 // Safe output (see jx_output.h): temporary file beside the final name,
 // rename into place, backup by link, removal of the temporary file on
 // failure and on SIGINT, SIGTERM and SIGHUP.
+#include "jx/jx_alloc.h"
 #include "jx/jx_output.h"
 
 #include <fcntl.h>
@@ -246,7 +247,7 @@ std::string printable(const std::string& text) {
 
 void free_output(JxOutput* out) {
   release_slot(out->Slot);
-  std::free(out->Buffer);
+  jx_free(out->Buffer);
   delete out;
 }
 
@@ -374,7 +375,9 @@ int begin_temporary(JxOutput* out) {
     if (!out->Tmp_Path.empty()) ::unlink(out->Tmp_Path.c_str());
     return fail(out, out->Final_Name, e);
   }
-  out->Buffer = static_cast<char*>(std::malloc(kStreamBuffer));
+  // One huge-page extent (a single first-touch fault) rather than 256
+  // small pages touched one by one.
+  out->Buffer = static_cast<char*>(jx_malloc_buffer(kStreamBuffer));
   if (out->Buffer != nullptr) std::setvbuf(out->File, out->Buffer, _IOFBF, kStreamBuffer);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "jx/jx_alloc.h"
 #include "jx/jx_text.h"
 
 namespace {
@@ -206,11 +207,14 @@ JxTextReader::JxTextReader(FILE* file) : file_(file), cap_(kChunk) {
   if (file && ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
       static_cast<uint64_t>(st.st_size) + 1 < kChunk)
     cap_ = std::max<size_t>(static_cast<size_t>(st.st_size) + 1, 2 * kMaxToken);
-  buf_ = static_cast<char*>(std::calloc(cap_ + kSlack, 1));
-  if (!buf_) cap_ = 0;
+  buf_ = static_cast<char*>(jx_malloc_buffer(static_cast<int64_t>(cap_ + kSlack)));
+  if (!buf_)
+    cap_ = 0;
+  else if (!jx_alloc_zero_filled(buf_))
+    std::memset(buf_, 0, cap_ + kSlack);
 }
 
-JxTextReader::~JxTextReader() { std::free(buf_); }
+JxTextReader::~JxTextReader() { jx_free(buf_); }
 
 bool JxTextReader::fill() {
   if (eof_ || !buf_) return false;
@@ -363,7 +367,14 @@ int JxTextReader::next_integer(int& value, bool decimal) {
   return 1;
 }
 
-int64_t JxTextReader::next_decimals(int* v, int64_t n) {
+int64_t JxTextReader::next_decimals(int* v, int64_t n) { return next_integers(v, n, true); }
+
+int64_t JxTextReader::next_ints(int* v, int64_t n) { return next_integers(v, n, false); }
+
+int64_t JxTextReader::next_integers(int* v, int64_t n, bool decimal) {
+  // A leading 0 means octal or hexadecimal unless only decimals are read:
+  // such numbers take the general path.
+  const unsigned first_digit = decimal ? 0 : 1;
   int64_t k = 0;
   while (k < n && buf_) {
     if (end_ - pos_ < kFast && !eof_) fill();
@@ -376,7 +387,7 @@ int64_t JxTextReader::next_decimals(int* v, int64_t n) {
       const char* q = p;
       const bool neg = *q == '-';
       if (*q == '-' || *q == '+') ++q;
-      if (static_cast<unsigned>(*q - '0') >= 10) break;
+      if (static_cast<unsigned>(*q - '0') - first_digit >= 10 - first_digit) break;
       uint64_t chunk;
       std::memcpy(&chunk, q, 8);
       const int d = leading_digits(chunk);
@@ -395,7 +406,7 @@ int64_t JxTextReader::next_decimals(int* v, int64_t n) {
     pos_ = static_cast<size_t>(p - buf_);
     if (k == n) break;
     // A refill, a long or malformed token or the end: the general path.
-    if (next_integer(v[k], true) != 1) break;
+    if (next_integer(v[k], decimal) != 1) break;
     ++k;
   }
   return k;
@@ -1014,7 +1025,7 @@ const char jx_digit_pairs[201] =
     "8081828384858687888990919293949596979899";
 
 JxTextWriter::JxTextWriter(FILE* file) : file_(file), cap_(kChunk) {
-  buf_ = static_cast<char*>(std::malloc(cap_));
+  buf_ = static_cast<char*>(jx_malloc_buffer(static_cast<int64_t>(cap_)));
   if (!buf_) {
     cap_ = 0;
     failed_ = true;
@@ -1023,7 +1034,7 @@ JxTextWriter::JxTextWriter(FILE* file) : file_(file), cap_(kChunk) {
 
 JxTextWriter::~JxTextWriter() {
   flush();
-  std::free(buf_);
+  jx_free(buf_);
 }
 
 void JxTextWriter::flush() {

@@ -688,6 +688,57 @@ TEST(Text, ReaderDecimalBatchesMatchStrtol) {
   }
 }
 
+// Batches of integers in read_int's forms (octal, hexadecimal, signs) give
+// what read_int gives one by one, across refills, up to the first token
+// that is not an integer.
+TEST(Text, ReaderIntBatchesMatchReadInt) {
+  std::mt19937_64 rng(78);
+  const char* odd[] = {"010", "0x1F", "0", "-0", "+7", "-0X10", "0777", "2147483647", "-2147483648", "00"};
+  std::string text;
+  int tokens = 0;
+  for (int i = 0; i < 300000; ++i, ++tokens) {
+    if (i % 40 == 0) {
+      text += odd[(i / 40) % 10];
+    } else {
+      if (i % 7 == 0) text += "-";
+      text += std::to_string(1 + rng() % 999999999);
+    }
+    text += i % 911 == 0 ? std::string(300, ' ') : i % 3 == 0 ? "\n" : " ";
+  }
+  text += "12 bad 13";
+  tokens += 1;
+  jxt::TempDir dir;
+  const std::string path = dir.file("ints.txt");
+  jxt::write_file(path, text);
+  std::vector<int> want;
+  {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    JxTextReader in(f);
+    int v = 0;
+    while (in.read_int(v)) want.push_back(v);
+    std::fclose(f);
+  }
+  ASSERT_EQ(static_cast<int>(want.size()), tokens);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  JxTextReader in(f);
+  std::vector<int> got(want.size() + 5, -7);
+  size_t at = 0;
+  for (;;) {
+    const int64_t batch = 1 + static_cast<int64_t>(rng() % 3000);
+    const int64_t k = in.next_ints(got.data() + at, batch);
+    at += static_cast<size_t>(k);
+    if (k < batch) break;
+  }
+  ASSERT_EQ(at, want.size());
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin()));
+  int next = 0;
+  ASSERT_EQ(in.next_ints(&next, 1), 1);  // "bad" was consumed
+  EXPECT_EQ(next, 13);
+  std::fclose(f);
+}
+
 }  // namespace
 
 namespace {

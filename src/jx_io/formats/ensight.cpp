@@ -114,6 +114,7 @@ int jx_io_write_ensight_grid_file(FILE* file, const std::string& case_name, cons
     jx_error_message("*** ERROR : unable to malloc Ensight grid file work array ***");
     return 1;
   }
+  local.fill_new(0);
   SideFile nmap;
   if (jx_io_side_file_open(case_name + ".ensight.nmap",
                            "*** ERROR : error opening Ensight node map data file ***", nmap) != 0)
@@ -136,11 +137,18 @@ int jx_io_write_ensight_grid_file(FILE* file, const std::string& case_name, cons
           return kind == 0 ? g.Surf_Tria_Connectivity[f].data()
                            : g.Surf_Quad_Connectivity[f - T].data();
         };
-        // The part's nodes in grid order, numbered 1..k.
+        // The part's nodes in grid order, numbered 1..k: each node taken
+        // once (local is 0 outside the part being written), then sorted.
         nodes.clear();
-        for (int64_t i = 0; i < count; ++i) nodes.insert(nodes.end(), face(i), face(i) + per);
+        for (int64_t i = 0; i < count; ++i)
+          for (int j = 0; j < per; ++j) {
+            const int n = face(i)[j];
+            if (local[n] == 0) {
+              local[n] = -1;
+              nodes.push_back(n);
+            }
+          }
         std::sort(nodes.begin(), nodes.end());
-        nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
         const int k = static_cast<int>(nodes.size());
         for (int j = 0; j < k; ++j) local[nodes[j]] = j + 1;
 
@@ -160,6 +168,7 @@ int jx_io_write_ensight_grid_file(FILE* file, const std::string& case_name, cons
         map.i(groups.ID[r]);
         map.i(k);
         map.ints(k, [&](int64_t j) { return nodes[j]; });
+        for (int j = 0; j < k; ++j) local[nodes[j]] = 0;
       }
     }
   } catch (...) {

@@ -86,11 +86,14 @@ int read_bc(const std::string& case_name, GridArrays* g, int* n_tri) {
                            g->Surf_ID.size() < head[0] + 1)))
         result = 1;
       for (int t = 1; result == 0 && t <= head[0]; ++t) {
-        int number = 0;
-        Int3& c = g->Surf_Tria_Connectivity[t];
-        if (!in.read_int(number) || !in.read_int(g->Surf_ID[t]) || !in.read_int(c[0]) ||
-            !in.read_int(c[1]) || !in.read_int(c[2]))
+        // Tria number (dropped), surface ID, three nodes.
+        int row[5];
+        if (in.next_ints(row, 5) != 5) {
           result = 1;
+          break;
+        }
+        g->Surf_ID[t] = row[1];
+        g->Surf_Tria_Connectivity[t] = {row[2], row[3], row[4]};
       }
     }
   }
