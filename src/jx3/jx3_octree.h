@@ -125,12 +125,33 @@ int jx3_insert_octree_leaf(OctreeNode* leaf, int Point_Index, OctreePointEntry* 
 // their numbers.  Filled instead of the point lists (the same leaf for every
 // point, the same numbers), a search scans contiguous memory newest first
 // and gives the answer the point lists give, without following links.
+//
+// A leaf's points sit in fixed-size blocks chained from its newest block;
+// the blocks come from chunks that never move, handed out in order, so the
+// points of the whole tree take about their own size (no per-leaf growth by
+// copying).
 struct OctreePackedPoint {
   Dbl3 Xyz;
   int Number;
 };
+constexpr int kOctreeBlockPoints = 15;
+struct OctreePackedBlock {
+  uint32_t Previous;  // the leaf's block before this one (0: none)
+  int Count;          // points used, 1..kOctreeBlockPoints
+  OctreePackedPoint Point[kOctreeBlockPoints];
+};
 struct OctreePackedLeaves {
-  std::vector<std::vector<OctreePackedPoint>> Cell;  // per cell of the index
+  std::vector<uint32_t> Newest;             // per cell of the index: its newest block (0: none)
+  std::vector<OctreePackedBlock*> Chunks;   // blocks 1, 2, ... in chunks of 2^kChunkShift
+  uint32_t Used = 0;                        // blocks handed out
+  static constexpr int kChunkShift = 12;
+  OctreePackedLeaves() = default;
+  OctreePackedLeaves(const OctreePackedLeaves&) = delete;
+  OctreePackedLeaves& operator=(const OctreePackedLeaves&) = delete;
+  ~OctreePackedLeaves();
+  OctreePackedBlock& block(uint32_t b) const {
+    return Chunks[b >> kChunkShift][b & ((1u << kChunkShift) - 1)];
+  }
 };
 
 // Empty lists for every cell of the index; 0, or 1 without the memory.

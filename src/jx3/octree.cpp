@@ -311,10 +311,16 @@ OctreeNode* jx3_octree_insert_leaf(const OctreeLeafIndex& ix, const Dbl3& point)
 
 // ---- packed leaf points -------------------------------------------------
 
+OctreePackedLeaves::~OctreePackedLeaves() {
+  for (OctreePackedBlock* c : Chunks) jx_free(c);
+}
+
 int jx3_packed_leaves_init(const OctreeLeafIndex& ix, OctreePackedLeaves& packed) {
+  for (OctreePackedBlock* c : packed.Chunks) jx_free(c);
+  packed.Chunks.clear();
+  packed.Used = 0;
   try {
-    packed.Cell.clear();
-    packed.Cell.resize(ix.Leaf.size());
+    packed.Newest.assign(ix.Leaf.size(), 0);
   } catch (const std::bad_alloc&) {
     return 1;
   }
@@ -322,11 +328,31 @@ int jx3_packed_leaves_init(const OctreeLeafIndex& ix, OctreePackedLeaves& packed
 }
 
 int jx3_packed_leaves_add(OctreePackedLeaves& packed, int64_t cell, const Dbl3& point, int number) {
-  try {
-    packed.Cell[static_cast<size_t>(cell)].push_back({point, number});
-  } catch (const std::bad_alloc&) {
-    return 1;
+  uint32_t& newest = packed.Newest[static_cast<size_t>(cell)];
+  if (newest == 0 || packed.block(newest).Count == kOctreeBlockPoints) {
+    // A new block; block 0 stays unused so that 0 can mean none.
+    constexpr uint32_t chunk = 1u << OctreePackedLeaves::kChunkShift;
+    if (packed.Used == UINT32_MAX) return 1;
+    const uint32_t b = packed.Used + 1;
+    if ((b >> OctreePackedLeaves::kChunkShift) == packed.Chunks.size()) {
+      int err = 0;
+      void* mem = jx_malloc(&err, static_cast<int64_t>(chunk) * static_cast<int64_t>(sizeof(OctreePackedBlock)));
+      if (mem == nullptr || err > 0) return 1;
+      try {
+        packed.Chunks.push_back(static_cast<OctreePackedBlock*>(mem));
+      } catch (const std::bad_alloc&) {
+        jx_free(mem);
+        return 1;
+      }
+    }
+    packed.Used = b;
+    OctreePackedBlock& k = packed.block(b);
+    k.Previous = newest;
+    k.Count = 0;
+    newest = b;
   }
+  OctreePackedBlock& k = packed.block(newest);
+  k.Point[k.Count++] = {point, number};
   return 0;
 }
 
@@ -337,15 +363,18 @@ int jx3_search_octree_packed(const OctreeLeafIndex& ix, const OctreePackedLeaves
   // normal number), so only points within it need the exact test.
   const double reject = std::max(2.0 * tolerance, 1e-150);
   return search_candidate_cells(
-      ix, tolerance, point, [&](int64_t cell) { return !packed.Cell[static_cast<size_t>(cell)].empty(); },
+      ix, tolerance, point, [&](int64_t cell) { return packed.Newest[static_cast<size_t>(cell)] != 0; },
       [&](int64_t cell) {
-        const std::vector<OctreePackedPoint>& list = packed.Cell[static_cast<size_t>(cell)];
-        for (size_t m = list.size(); m-- > 0;) {
-          const OctreePackedPoint& q = list[m];
-          if (std::fabs(point[0] - q.Xyz[0]) > reject || std::fabs(point[1] - q.Xyz[1]) > reject ||
-              std::fabs(point[2] - q.Xyz[2]) > reject)
-            continue;
-          if (near_enough(point, q.Xyz, tolerance)) return q.Number;
+        for (uint32_t b = packed.Newest[static_cast<size_t>(cell)]; b != 0;) {
+          const OctreePackedBlock& k = packed.block(b);
+          for (int m = k.Count; m-- > 0;) {
+            const OctreePackedPoint& q = k.Point[m];
+            if (std::fabs(point[0] - q.Xyz[0]) > reject || std::fabs(point[1] - q.Xyz[1]) > reject ||
+                std::fabs(point[2] - q.Xyz[2]) > reject)
+              continue;
+            if (near_enough(point, q.Xyz, tolerance)) return q.Number;
+          }
+          b = k.Previous;
         }
         return -1;
       });

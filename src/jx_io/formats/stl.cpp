@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "jx/jx.h"
 #include "jx/jx_record.h"
 #include "jx/jx_scan.h"
@@ -145,52 +149,92 @@ std::string_view next_token(std::string_view line, size_t& i) {
   return line.substr(start, i - start);
 }
 
-// Whole lines of a text stream (any length), read in large blocks.
+// Whole lines of a text stream (any length), read in blocks.  (Mapping the
+// file instead was measured slower here: the copy into a small buffer that
+// stays in the cache costs less than scanning freshly mapped pages.)
 class LineSource {
  public:
   explicit LineSource(FILE* file) : file_(file) {}
-  // Next line without its "\n"; false at the end of the file or when the
-  // memory for a long line cannot be had.
+
+  // Next line without its "\n"; false at the end of the file, or when the
+  // stream cannot be read on (failed() then tells).
   bool next(std::string_view& line) {
     for (;;) {
-      const char* b = buf_.data() + pos_;
-      const void* nl = pos_ < end_ ? std::memchr(b, '\n', end_ - pos_) : nullptr;
-      if (nl != nullptr) {
-        const size_t len = static_cast<size_t>(static_cast<const char*>(nl) - b);
-        line = std::string_view(b, len);
-        pos_ += len + 1;
+      if (const char* e = find_newline(); e != nullptr) {
+        line = std::string_view(pos_, static_cast<size_t>(e - pos_));
+        pos_ = e + 1;
         return true;
       }
       if (eof_) {
         if (pos_ >= end_) return false;
-        line = std::string_view(b, end_ - pos_);
+        line = std::string_view(pos_, static_cast<size_t>(end_ - pos_));
         pos_ = end_;
         return true;
       }
-      if (!fill()) return false;
+      if (!fill()) {
+        failed_ = true;
+        return false;
+      }
     }
   }
 
+  bool failed() const { return failed_; }
+
  private:
+  // Small enough to stay in the cache between the copy and the scan.
+  static constexpr size_t kBlock = size_t{1} << 18;
+  // Bytes kept after the data so that the newline search may look at 16
+  // bytes at a time.
+  static constexpr size_t kPad = 16;
+
+  // The first "\n" in the data not yet given out, or null.
+  const char* find_newline() const {
+#if defined(__SSE2__)
+    // Lines are short: a few 16-byte compares find the end without a call.
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (const char* p = pos_; p < end_; p += 16) {
+      const unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), nl)));
+      if (mask != 0) {
+        const char* e = p + __builtin_ctz(mask);
+        return e < end_ ? e : nullptr;
+      }
+    }
+    return nullptr;
+#else
+    return pos_ < end_ ? static_cast<const char*>(std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_)))
+                       : nullptr;
+#endif
+  }
+
   bool fill() {
-    if (pos_ > 0 && end_ > pos_) std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-    end_ -= pos_;
-    pos_ = 0;
+    const size_t keep = static_cast<size_t>(end_ - pos_);
+    if (keep > 0 && pos_ != buf_.data()) std::memmove(buf_.data(), pos_, keep);
+    const size_t room = buf_.empty() ? 0 : buf_.size() - kPad;
     try {
-      if (buf_.size() == 0) buf_.resize(1 << 20);
-      else if (end_ == buf_.size()) buf_.resize(2 * buf_.size());
+      if (room == 0) buf_.resize(kBlock + kPad);
+      else if (keep == room) buf_.resize(2 * room + kPad);
     } catch (const std::bad_alloc&) {
       return false;
     }
-    const size_t got = jx_fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
-    if (got == 0) eof_ = true;
-    end_ += got;
+    // Text bytes: nothing to swap, and the buffer's pages are in place
+    // after the first block.
+    const size_t got = std::fread(buf_.data() + keep, 1, buf_.size() - kPad - keep, file_);
+    if (got == 0) {
+      if (std::ferror(file_)) return false;
+      eof_ = true;
+    }
+    pos_ = buf_.data();
+    end_ = buf_.data() + keep + got;
     return true;
   }
+
   FILE* file_;
   std::vector<char> buf_;
-  size_t pos_ = 0, end_ = 0;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
   bool eof_ = false;
+  bool failed_ = false;
 };
 
 // The next number of line from position i: the whole token must be a
@@ -233,6 +277,70 @@ Keyword keyword_of(std::string_view t) {
   return Keyword::other;
 }
 
+// Recently read vertex lines and their values.  Every vertex of a closed
+// surface is listed in about six facets, mostly near each other in the
+// file, so most vertex lines repeat one read shortly before: their values
+// are taken from here instead of being parsed again (the same text gives
+// the same values).
+class VertexCache {
+ public:
+  static constexpr size_t kLongest = 64;  // longer texts are not kept
+
+  VertexCache() {
+    try {
+      slot_.resize(kSlots);
+    } catch (const std::bad_alloc&) {
+      slot_.clear();  // then every line is parsed
+    }
+  }
+
+  // The values of text, or null when it is not kept.
+  const Dbl3* find(std::string_view text) {
+    if (slot_.empty() || text.size() > kLongest) return nullptr;
+    Slot& s = slot_[hash(text) & (kSlots - 1)];
+    last_ = &s;
+    if (s.len != text.size() || std::memcmp(s.text, text.data(), text.size()) != 0) return nullptr;
+    return &s.value;
+  }
+
+  // Keeps text (just looked up by find) with its values.
+  void keep(std::string_view text, const Dbl3& value) {
+    if (slot_.empty() || text.size() > kLongest) return;
+    last_->len = static_cast<uint32_t>(text.size());
+    std::memcpy(last_->text, text.data(), text.size());
+    last_->value = value;
+  }
+
+ private:
+  static constexpr size_t kSlots = 2048;  // a power of two
+  struct Slot {
+    uint32_t len = UINT32_MAX;  // empty
+    Dbl3 value{};
+    char text[kLongest];
+  };
+
+  static uint64_t hash(std::string_view t) {
+    constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+    const size_t n = t.size();
+    uint64_t h = n * k;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, t.data() + i, 8);
+      h = (h ^ w) * k;
+    }
+    if (i < n) {
+      uint64_t w = 0;
+      std::memcpy(&w, t.data() + i, n - i);
+      h = (h ^ w) * k;
+    }
+    return h ^ (h >> 32);
+  }
+
+  std::vector<Slot> slot_;
+  Slot* last_ = nullptr;
+};
+
 int fewer_than_3() { return fail("*** ERROR : Fewer than 3 vertices listed for triangle found ***"); }
 int more_than_3() { return fail("*** ERROR : More than 3 vertices listed for triangle found ***"); }
 
@@ -241,6 +349,7 @@ int more_than_3() { return fail("*** ERROR : More than 3 vertices listed for tri
 int read_ascii(FILE* file, int Message_Flag, GridArrays& g, Merger* merger) {
   const int facet_bound = g.Number_of_Surf_Trias;
   LineSource in(file);
+  VertexCache recent;
   int64_t facets = 0;  // facet lines so far
   int kept = 0;        // facets stored (pass 2)
   int solid = 0;       // surface ID of the faces read now
@@ -250,8 +359,20 @@ int read_ascii(FILE* file, int Message_Flag, GridArrays& g, Merger* merger) {
   std::string_view line;
   while (in.next(line)) {
     size_t i = 0;
-    const std::string_view word = next_token(line, i);
-    switch (keyword_of(word)) {
+    while (i < line.size() && is_space(line[i])) ++i;
+    // Vertex lines are most of the file: their keyword is checked first.
+    std::string_view word;
+    Keyword key;
+    if (line.size() - i >= 6 && std::memcmp(line.data() + i, "vertex", 6) == 0 &&
+        (line.size() - i == 6 || is_space(line[i + 6]))) {
+      word = line.substr(i, 6);
+      i += 6;
+      key = Keyword::vertex;
+    } else {
+      word = next_token(line, i);
+      key = keyword_of(word);
+    }
+    switch (key) {
       case Keyword::solid:
         ++solid;
         break;
@@ -270,13 +391,23 @@ int read_ascii(FILE* file, int Message_Flag, GridArrays& g, Merger* merger) {
         if (facets == 0) return read_error();
         if (nv == 3) return more_than_3();
         Dbl3& p = v[nv];
-        for (int k = 0; k < 3; ++k)
-          if (!next_number(line, i, p[k])) return read_error();
-        if (!finite(p)) return read_error();
-        ++nv;
-        if (merger == nullptr) {
-          widen_box(p);
-          break;
+        const std::string_view text = line.substr(i);
+        const Dbl3* known = recent.find(text);
+        if (known != nullptr) {
+          // Read before in this pass: already checked and in the box.
+          p = *known;
+          ++nv;
+          if (merger == nullptr) break;
+        } else {
+          for (int k = 0; k < 3; ++k)
+            if (!next_number(line, i, p[k])) return read_error();
+          if (!finite(p)) return read_error();
+          recent.keep(text, p);
+          ++nv;
+          if (merger == nullptr) {
+            widen_box(p);
+            break;
+          }
         }
         if (nv < 3) break;
         // The facet is complete: merge its vertices in order.
@@ -304,6 +435,7 @@ int read_ascii(FILE* file, int Message_Flag, GridArrays& g, Merger* merger) {
         break;
     }
   }
+  if (in.failed()) return read_error();
   if (facets > 0 && nv < 3) return fewer_than_3();
   // A solid without facets (what this writer makes of a grid without faces)
   // is the empty grid; any other file without facets is refused.

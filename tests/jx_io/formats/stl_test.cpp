@@ -185,6 +185,64 @@ TEST(StlReadMerge, FirstVertexGivesTheCoordinates) {
   EXPECT_EQ(g.Coordinates[4], (Dbl3{1, 1, 0}));
 }
 
+// A surface whose vertices repeat in many facets, each repeat written in
+// one of several texts of the same values (spacing, tabs, a carriage
+// return, exponents, lines too long to be remembered), with more distinct
+// lines than fit in the reader's memory of recent ones: every node merges
+// exactly and keeps the values of its vertices, and the box holds them all.
+TEST(StlReadMerge, RepeatedVertexTextsGiveTheirValues) {
+  constexpr int n = 60;  // n x n cells, two facets each
+  auto point = [](int i, int j) {
+    return Dbl3{i / 7.0 - 2.0, j / 3.0, 0.5 * std::sin(i * 0.7) * std::cos(j * 0.3) + 1.0};
+  };
+  std::string s = "solid grid\n";
+  std::vector<Facet> facets;
+  char b[512];
+  int use = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      for (const Facet& f : {Facet{point(i, j), point(i + 1, j), point(i + 1, j + 1)},
+                             Facet{point(i, j), point(i + 1, j + 1), point(i, j + 1)}}) {
+        facets.push_back(f);
+        s += " facet normal 0 0 1\n  outer loop\n";
+        for (const Dbl3& p : f) {
+          switch (use++ % 5) {
+            case 0: std::snprintf(b, sizeof b, "   vertex %.17g %.17g %.17g\n", p[0], p[1], p[2]); break;
+            case 1: std::snprintf(b, sizeof b, "\tvertex\t%.17g  %.17g\t%.17g \r\n", p[0], p[1], p[2]); break;
+            case 2: std::snprintf(b, sizeof b, "vertex %.16e %.16e %.16e\n", p[0], p[1], p[2]); break;
+            case 3:
+              std::snprintf(b, sizeof b, "   vertex %.17g %.17g %.17g%s\n", p[0], p[1], p[2], std::string(70, ' ').c_str());
+              break;
+            default: std::snprintf(b, sizeof b, "   vertex %.17g %.17g %.17g\n", p[0], p[1], p[2]); break;
+          }
+          s += b;
+        }
+        s += "  endloop\n endfacet\n";
+      }
+  s += "endsolid grid\n";
+  GridArrays g;
+  Read r = read_stl(s, 1, g);
+  ASSERT_EQ(r.pass2, 0) << r.err;
+  EXPECT_EQ(g.Number_of_Nodes, (n + 1) * (n + 1));
+  ASSERT_EQ(g.Number_of_Surf_Trias, static_cast<int>(facets.size()));
+  for (size_t f = 0; f < facets.size(); ++f)
+    for (int k = 0; k < 3; ++k)
+      ASSERT_EQ(g.Coordinates[g.Surf_Tria_Connectivity[f + 1][k]], facets[f][k]) << f << " " << k;
+  double box[6];
+  jx_io_stl_bounding_box(box);
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  for (const Facet& f : facets)
+    for (const Dbl3& p : f)
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], p[a]);
+        hi[a] = std::max(hi[a], p[a]);
+      }
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_EQ(box[2 * a], lo[a]) << a;
+    EXPECT_EQ(box[2 * a + 1], hi[a]) << a;
+  }
+}
+
 // The merge factor scales the merge distance.
 TEST(StlReadMerge, FactorSetterAndGetter) {
   EXPECT_EQ(jx_io_get_stl_merge_factor(), 0.05);
