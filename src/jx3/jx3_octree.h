@@ -96,6 +96,7 @@ int jx3_search_pointlist(const OctreePointEntry* entry, double tolerance, const 
 struct OctreeLeafIndex {
   int Side = 0;                          // leaves per axis, 2^depth
   std::vector<double> Bound[3];          // Side + 1 leaf boundaries per axis
+  double Scale[3] = {0, 0, 0};           // Side / extent per axis (0 when flat): a first guess of the cell
   std::vector<OctreeNode*> Leaf;         // cell (i, j, k) at (i * Side + j) * Side + k
   std::vector<uint32_t> Rank;            // position of the cell's leaf in child order
 };
@@ -130,15 +131,13 @@ int jx3_insert_octree_leaf(OctreeNode* leaf, int Point_Index, OctreePointEntry* 
 // the blocks come from chunks that never move, handed out in order, so the
 // points of the whole tree take about their own size (no per-leaf growth by
 // copying).
-struct OctreePackedPoint {
-  Dbl3 Xyz;
-  int Number;
-};
-constexpr int kOctreeBlockPoints = 15;
+constexpr int kOctreeBlockPoints = 16;
 struct OctreePackedBlock {
   uint32_t Previous;  // the leaf's block before this one (0: none)
   int Count;          // points used, 1..kOctreeBlockPoints
-  OctreePackedPoint Point[kOctreeBlockPoints];
+  // Each coordinate apart, so that a scan that rejects on x reads only x.
+  double X[kOctreeBlockPoints], Y[kOctreeBlockPoints], Z[kOctreeBlockPoints];
+  int Number[kOctreeBlockPoints];
 };
 struct OctreePackedLeaves {
   std::vector<uint32_t> Newest;             // per cell of the index: its newest block (0: none)

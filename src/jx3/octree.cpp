@@ -184,6 +184,8 @@ int jx3_octree_leaf_index(const OctreeNode* root, int max_depth, OctreeLeafIndex
       ix.Bound[a][0] = lo[a];
       ix.Bound[a][ix.Side] = hi[a];
       axis_bounds(lo[a], hi[a], 0, ix.Side, ix.Bound[a]);
+      const double span = hi[a] - lo[a];
+      ix.Scale[a] = span > 0 ? ix.Side / span : 0.0;
     }
     const size_t cells = static_cast<size_t>(ix.Side) * ix.Side * ix.Side;
     ix.Leaf.assign(cells, nullptr);
@@ -201,16 +203,15 @@ namespace {
 // The cells of one axis whose widened interval holds p: first..last, a
 // contiguous range since the widened boundaries grow with the cell.  False
 // when there is none.
-bool axis_cells(const std::vector<double>& b, int side, double p, double margin, int& first,
-                int& last) {
+bool axis_cells(const std::vector<double>& b, int side, double scale, double p, double margin,
+                int& first, int& last) {
   if (!(p >= b[0] - margin && p <= b[side] + margin)) return false;
   // Start from the cell the coordinate falls in when the cells are even,
   // then move to the first cell whose widened upper end reaches p.
-  const double span = b[side] - b[0];
   int i = 0;
-  if (span > 0) {
-    const double x = (p - b[0]) / span * side;
-    i = x <= 0 ? 0 : x >= side - 1 ? side - 1 : static_cast<int>(x);
+  if (scale > 0) {
+    const double x = (p - b[0]) * scale;
+    i = !(x > 0) ? 0 : !(x < side - 1) ? side - 1 : static_cast<int>(x);
   }
   while (i > 0 && !(p > b[i] + margin)) --i;
   while (i < side && p > b[i + 1] + margin) ++i;
@@ -236,7 +237,7 @@ int search_candidate_cells(const OctreeLeafIndex& ix, double tolerance, const Db
   const double margin = std::max(tolerance, kMinMargin);
   int first[3], last[3];
   for (int a = 0; a < 3; ++a)
-    if (!axis_cells(ix.Bound[a], ix.Side, point[a], margin, first[a], last[a])) return 0;
+    if (!axis_cells(ix.Bound[a], ix.Side, ix.Scale[a], point[a], margin, first[a], last[a])) return 0;
   const int64_t side = ix.Side;
   // The usual case: one leaf.
   if (first[0] == last[0] && first[1] == last[1] && first[2] == last[2]) {
@@ -290,11 +291,10 @@ int64_t jx3_octree_insert_cell(const OctreeLeafIndex& ix, const Dbl3& point) {
     if (!(b[0] <= p && p <= b[ix.Side])) return -1;
     // The descent takes the lo half whenever p <= mid: the first cell
     // whose upper boundary is not below p.
-    const double span = b[ix.Side] - b[0];
     int i = 0;
-    if (span > 0) {
-      const double x = (p - b[0]) / span * ix.Side;
-      i = x <= 0 ? 0 : x >= ix.Side - 1 ? ix.Side - 1 : static_cast<int>(x);
+    if (ix.Scale[a] > 0) {
+      const double x = (p - b[0]) * ix.Scale[a];
+      i = !(x > 0) ? 0 : !(x < ix.Side - 1) ? ix.Side - 1 : static_cast<int>(x);
     }
     while (i > 0 && !(p > b[i])) --i;
     while (i + 1 < ix.Side && p > b[i + 1]) ++i;
@@ -352,7 +352,11 @@ int jx3_packed_leaves_add(OctreePackedLeaves& packed, int64_t cell, const Dbl3& 
     newest = b;
   }
   OctreePackedBlock& k = packed.block(newest);
-  k.Point[k.Count++] = {point, number};
+  k.X[k.Count] = point[0];
+  k.Y[k.Count] = point[1];
+  k.Z[k.Count] = point[2];
+  k.Number[k.Count] = number;
+  ++k.Count;
   return 0;
 }
 
@@ -362,17 +366,17 @@ int jx3_search_octree_packed(const OctreeLeafIndex& ix, const OctreePackedLeaves
   // tolerance however it rounds (the square of anything above 1e-150 is a
   // normal number), so only points within it need the exact test.
   const double reject = std::max(2.0 * tolerance, 1e-150);
+  const double px = point[0], py = point[1], pz = point[2];
   return search_candidate_cells(
       ix, tolerance, point, [&](int64_t cell) { return packed.Newest[static_cast<size_t>(cell)] != 0; },
       [&](int64_t cell) {
         for (uint32_t b = packed.Newest[static_cast<size_t>(cell)]; b != 0;) {
           const OctreePackedBlock& k = packed.block(b);
           for (int m = k.Count; m-- > 0;) {
-            const OctreePackedPoint& q = k.Point[m];
-            if (std::fabs(point[0] - q.Xyz[0]) > reject || std::fabs(point[1] - q.Xyz[1]) > reject ||
-                std::fabs(point[2] - q.Xyz[2]) > reject)
+            if (std::fabs(px - k.X[m]) > reject || std::fabs(py - k.Y[m]) > reject ||
+                std::fabs(pz - k.Z[m]) > reject)
               continue;
-            if (near_enough(point, q.Xyz, tolerance)) return q.Number;
+            if (near_enough(point, Dbl3{k.X[m], k.Y[m], k.Z[m]}, tolerance)) return k.Number[m];
           }
           b = k.Previous;
         }

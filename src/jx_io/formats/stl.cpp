@@ -299,7 +299,7 @@ class VertexCache {
     if (slot_.empty() || text.size() > kLongest) return nullptr;
     Slot& s = slot_[hash(text) & (kSlots - 1)];
     last_ = &s;
-    if (s.len != text.size() || std::memcmp(s.text, text.data(), text.size()) != 0) return nullptr;
+    if (s.len != text.size() || !same_text(s.text, text.data(), text.size())) return nullptr;
     return &s.value;
   }
 
@@ -319,21 +319,51 @@ class VertexCache {
     char text[kLongest];
   };
 
-  static uint64_t hash(std::string_view t) {
-    constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
-    const size_t n = t.size();
-    uint64_t h = n * k;
+  // a[0..n) == b[0..n) for the short texts kept here, a word at a time.
+  static bool same_text(const char* a, const char* b, size_t n) {
+    if (n < 8) return std::memcmp(a, b, n) == 0;
+    uint64_t diff = 0;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, t.data() + i, 8);
-      h = (h ^ w) * k;
-    }
-    if (i < n) {
+    for (; i + 8 <= n; i += 8) diff |= load8(a + i) ^ load8(b + i);
+    if (i < n) diff |= load8(a + n - 8) ^ load8(b + n - 8);
+    return diff == 0;
+  }
+
+  static uint64_t load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+
+  // The words of the text multiplied independently (no chain of
+  // multiplies to wait for), the last one overlapping when the length is
+  // not a multiple of eight.
+  static uint64_t hash(std::string_view t) {
+    constexpr uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
+    const size_t n = t.size();
+    const char* p = t.data();
+    uint64_t h = n * k2;
+    if (n < 8) {
       uint64_t w = 0;
-      std::memcpy(&w, t.data() + i, n - i);
-      h = (h ^ w) * k;
+      for (size_t i = 0; i < n; ++i) w = (w << 8) | static_cast<unsigned char>(p[i]);
+      h += w * k1;
+    } else {
+      uint64_t a = 0, b = 0;
+      size_t i = 0;
+      for (; i + 16 <= n; i += 16) {
+        a += load8(p + i) * k1;
+        b += load8(p + i + 8) * k2;
+        a = (a << 31) | (a >> 33);
+      }
+      if (i + 8 <= n) {
+        a += load8(p + i) * k2;
+        i += 8;
+      }
+      if (i < n) b += load8(p + n - 8) * k1;
+      h += a ^ b;
     }
+    h ^= h >> 29;
+    h *= k1;
     return h ^ (h >> 32);
   }
 
