@@ -1,7 +1,7 @@
 // Generator of large valid UGRID grids for the benchmarks, written directly
 // in any UGRID layout by its own record writer (independent of jx_convert).
 //
-//   gen_grid <n> <tet|mixed|checker|surf> <file>
+//   gen_grid <n> <tet|mixed|checker|checkerpyr|surf> <file>
 //
 // The grid fills the unit cube with n x n x n cells.
 //  tet:   every cube is split into 6 tets around its main diagonal, so that
@@ -17,6 +17,11 @@
 //         two cubes is a quad against two trias (a 2:1 interface); sides are
 //         quads on hex cubes and trias elsewhere.  n = 60 gives 108,000
 //         hexes, 648,000 tets and 637,200 2:1 faces.
+//  checkerpyr: the same checkerboard, but the other cubes are split into 6
+//         pyramids (apex at a node added at the cube centre, one quad base
+//         per cube face), so that the grid is conforming: the conforming
+//         twin of checker, with as many cells and faces.  Sides are quads.
+//         n = 60 gives 108,000 hexes, 648,000 pyramids, no 2:1 face.
 //  surf:  only the triangulated sides of the box (surface IDs 1..6), nodes
 //         numbered in order of first use; n = 300 gives 540,002 nodes and
 //         1,080,000 trias.
@@ -36,7 +41,8 @@
 namespace {
 
 int n_cells = 0;
-bool checker = false;  // the checker kind (see above)
+bool checker = false;     // the checker kinds (see above)
+bool pyr_cubes = false;   // checkerpyr: the cubes between the hexes are pyramids
 int64_t node_id(int i, int j, int k) {
   return 1 + i + static_cast<int64_t>(n_cells + 1) * (j + static_cast<int64_t>(n_cells + 1) * k);
 }
@@ -109,7 +115,7 @@ void build(Grid& g, int n, bool mixed) {
         int v010 = static_cast<int>(node_id(i, j + 1, k)), v110 = static_cast<int>(node_id(i + 1, j + 1, k));
         int v001 = static_cast<int>(node_id(i, j, k + 1)), v101 = static_cast<int>(node_id(i + 1, j, k + 1));
         int v011 = static_cast<int>(node_id(i, j + 1, k + 1)), v111 = static_cast<int>(node_id(i + 1, j + 1, k + 1));
-        switch (checker ? ((i + j + k) % 2 == 0 ? 0 : 3) : kind(k)) {
+        switch (checker ? ((i + j + k) % 2 == 0 ? 0 : (pyr_cubes ? 4 : 3)) : kind(k)) {
           case 0:
             g.hexs.insert(g.hexs.end(), {v000, v100, v110, v010, v001, v101, v111, v011});
             g.vid_hex.push_back(1);
@@ -140,6 +146,25 @@ void build(Grid& g, int n, bool mixed) {
             g.pris.insert(g.pris.end(), {v000, v110, v010, v001, v111, v011});
             g.vid_pri.insert(g.vid_pri.end(), {3, 3});
             break;
+          case 4: {
+            int c = static_cast<int>(next_node++);
+            g.xyz.push_back((i + 0.5) / n);
+            g.xyz.push_back((j + 0.5) / n);
+            g.xyz.push_back((k + 0.5) / n);
+            // Each cube face in the order whose right-hand normal points into
+            // the cube, towards the apex: base 1-2-5-4, apex 3.
+            const int faces[6][4] = {{v000, v100, v110, v010},   // z min
+                                     {v001, v011, v111, v101},   // z max
+                                     {v000, v010, v011, v001},   // x min
+                                     {v100, v101, v111, v110},   // x max
+                                     {v000, v001, v101, v100},   // y min
+                                     {v010, v110, v111, v011}};  // y max
+            for (const auto& f : faces) {
+              g.pyrs.insert(g.pyrs.end(), {f[0], f[1], c, f[3], f[2]});
+              g.vid_pyr.push_back(1 + (2 * k) / n);
+            }
+            break;
+          }
           default:
             // Tet grids: the lower and upper halves are two volumes.
             cube_tets(g, i, j, k, mixed ? 4 : 1 + (2 * k) / n);
@@ -148,7 +173,7 @@ void build(Grid& g, int n, bool mixed) {
   // Box sides: 1 x=0, 2 x=1, 3 y=0, 4 y=1, 5 z=0, 6 z=1.
   // A side face is a quad on a hex cube (checker) or a hex/prism layer.
   auto quad_at = [&](int i, int j, int k) {
-    return checker ? (i + j + k) % 2 == 0 : kind(k) == 0 || kind(k) == 2;
+    return checker ? pyr_cubes || (i + j + k) % 2 == 0 : kind(k) == 0 || kind(k) == 2;
   };
   for (int k = 0; k < n; ++k) {
     for (int t = 0; t < n; ++t) {
@@ -301,13 +326,14 @@ bool ends_with(const std::string& s, const std::string& t) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: gen_grid <n> <tet|mixed|checker|surf> <file>\n");
+    std::fprintf(stderr, "usage: gen_grid <n> <tet|mixed|checker|checkerpyr|surf> <file>\n");
     return 2;
   }
   n_cells = std::atoi(argv[1]);
   bool mixed = std::strcmp(argv[2], "mixed") == 0;
   bool surf = std::strcmp(argv[2], "surf") == 0;
-  checker = std::strcmp(argv[2], "checker") == 0;
+  pyr_cubes = std::strcmp(argv[2], "checkerpyr") == 0;
+  checker = pyr_cubes || std::strcmp(argv[2], "checker") == 0;
   std::string name = argv[3];
   if (n_cells < 1 || (!mixed && !surf && !checker && std::strcmp(argv[2], "tet") != 0) ||
       !ends_with(name, ".ugrid")) {

@@ -11,10 +11,13 @@
   floor_sort, std::sort of the 4 x tets (n1, n2, n3, owner) keys, at two
   sizes;
 - a grid of 2:1 interfaces only (checkerboard of hexes and tet cubes)
-  against a conforming tet grid of about as many cells, both to .fluent.cas.
+  against its conforming twin (the same checkerboard with pyramid cubes: as
+  many cells and faces), both to .fluent.cas; a tet grid of about as many
+  cells is listed for information.
 Peak memory against the grid arrays.  Every input is made before timing.
 """
 import os
+import re
 import shutil
 import subprocess
 
@@ -24,8 +27,8 @@ SIZES = {"smoke": [("tet", 6), ("mixed", 6)], "1M": [("tet", 55), ("mixed", 70)]
          "6M": [("tet", 100)]}
 # The two sizes of the extraction: tet grid n (smoke, default).
 EXTRACTION = {"smoke": [6, 8], "default": [55, 100]}
-# 2:1 grid (checker n) and the conforming tet grid of about as many cells
-# (3.5 n^3 against 6 m^3 cells).
+# 2:1 grid (checker n, conforming twin checkerpyr n) and the tet grid of
+# about as many cells (3.5 n^3 against 6 m^3 cells).
 TWO_TO_ONE = {"smoke": (6, 5), "default": (60, 50)}
 
 MESHIO_TO_MSH = """
@@ -54,7 +57,7 @@ def run(bench, sizes, emit, checks):
     os.environ.setdefault("WM_PROJECT_DIR", "/usr/share/openfoam")
     have_foam = shutil.which("gmshToFoam") is not None and shutil.which("foamMeshToFluent")
     emit("Face-based writer rows (median of the runs; gmshToFoam runs once; the 2:1 row "
-         "compares a grid of 2:1 interfaces with a conforming tet grid of about as many cells):")
+         "compares a grid of 2:1 interfaces with its conforming twin of as many cells and faces):")
     emit()
     emit("| grid | row | jx s | jx cpu s | peak MB | arrays MB | peak/arrays | baseline | "
          "baseline s | baseline peak MB | ratio | target |")
@@ -167,34 +170,48 @@ def run(bench, sizes, emit, checks):
              "size ratio)." % (small, large, fmt(ratio(b[ext][0], a[ext][0]), 2),
                                fmt(ratio(b[ext][1], a[ext][1]), 2)))
 
-    # 2:1 interfaces against a conforming grid.
+    # 2:1 interfaces against a conforming grid of the same layout and as
+    # many cells and faces (checkerpyr: pyramids instead of tets in the
+    # cubes between the hexes); the tet grid of about as many cells is
+    # listed for information.
     cn, tn = TWO_TO_ONE["smoke" if bench.args.smoke else "default"]
     _, cnames = bench.generate("checker", cn, ascii=False)
+    _, pnames = bench.generate("checkerpyr", cn, ascii=False)
     _, tnames = bench.generate("tet", tn, ascii=False)
-    cc = bench.header_counts(os.path.join(work, cnames["lb8"]))
-    tc = bench.header_counts(os.path.join(work, tnames["lb8"]))
-    res = bench.measure({
-        "two": ([bench.jx, cnames["lb8"], "c.fluent.cas"], ["c.fluent.cas"]),
-        "conf": ([bench.jx, tnames["lb8"], "t.fluent.cas"], ["t.fluent.cas"]),
-    })
-    two, conf = res.get("two"), res.get("conf")
+    rows = [("checker%d" % cn, cnames["lb8"], "c.fluent.cas", 3 * cn * cn * (cn - 1)),
+            ("checkerpyr%d (conforming)" % cn, pnames["lb8"], "p.fluent.cas", 0),
+            ("tet%d (conforming, information)" % tn, tnames["lb8"], "t.fluent.cas", 0)]
+    res = bench.measure({name: ([bench.jx, lb8, out], [out]) for name, lb8, out, _ in rows})
+    two, conf = res.get(rows[0][0]), res.get(rows[1][0])
     r = ratio(two[0] if two else None, conf[0] if conf else None)
-    checks.append(("2:1 grid / conforming grid, lb8 -> .fluent.cas", r,
+    checks.append(("2:1 grid / conforming grid (checkerpyr), lb8 -> .fluent.cas", r,
                    ratio(two[2] if two else None, conf[2] if conf else None), 1.2, "max"))
     emit()
-    emit("| grid | cells | 2:1 faces | lb8 -> .fluent.cas s | cpu s | peak MB |")
-    emit("|---|---|---|---|---|---|")
-    hexes = cc[6]
-    two_faces = 3 * cn * cn * (cn - 1)  # every face between two cubes
-    emit("| checker%d | %d | %d | %s | %s | %s |" % (cn, sum(cc[3:]), two_faces,
-                                                   fmt(two[0] if two else None),
-                                                   fmt(two[2] if two else None),
-                                                   fmt(two[1] if two else None, 1)))
-    emit("| tet%d (conforming) | %d | 0 | %s | %s | %s |" % (tn, sum(tc[3:]),
-                                                           fmt(conf[0] if conf else None),
-                                                           fmt(conf[2] if conf else None),
-                                                           fmt(conf[1] if conf else None, 1)))
+    emit("| grid | cells | 2:1 faces | input MB | faces written | output MB | "
+         "lb8 -> .fluent.cas s | cpu s | peak MB |")
+    emit("|---|---|---|---|---|---|---|---|---|")
+    for name, lb8, out, two_faces in rows:
+        counts = bench.header_counts(os.path.join(work, lb8))
+        got = res.get(name)
+        faces, out_mb = None, None
+        path = os.path.join(work, out)
+        if got and os.path.exists(path):
+            out_mb = os.path.getsize(path) / 2**20
+            with open(path, "rb") as f:
+                m = re.search(rb"\(13 \(0 1 ([0-9a-f]+) 0\)\)", f.read(4096))
+            faces = int(m.group(1), 16) if m else None
+        emit("| %s | %d | %d | %s | %s | %s | %s | %s | %s |" % (
+            name, sum(counts[3:]), two_faces,
+            fmt(os.path.getsize(os.path.join(work, lb8)) / 2**20, 1),
+            faces if faces is not None else "n/a", fmt(out_mb, 1),
+            fmt(got[0] if got else None), fmt(got[2] if got else None),
+            fmt(got[1] if got else None, 1)))
+    tet = res.get(rows[2][0])
     emit()
-    emit("2:1 / conforming: %s (target <= 1.2); %d hexes." % (fmt(r, 2), hexes))
+    emit("2:1 / conforming (checker%d / checkerpyr%d): %s wall, %s CPU (target <= 1.2); "
+         "against tet%d (information): %s wall, %s CPU." % (
+             cn, cn, fmt(r, 2), fmt(ratio(two[2] if two else None, conf[2] if conf else None), 2),
+             tn, fmt(ratio(two[0] if two else None, tet[0] if tet else None), 2),
+             fmt(ratio(two[2] if two else None, tet[2] if tet else None), 2)))
     if bench.args.smoke and r is None:
         bench.failures.append("2:1 row: ratio not computed")

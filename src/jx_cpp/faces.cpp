@@ -147,14 +147,14 @@ void sort_bucket(E* first, E* last, Less less) {
 
 // Fills entries (count of them) sorted by (nodes, owner), ties in listing
 // order.  visit calls its functor with raw nodes and owner, make builds the
-// canonical entry, smallest gives the smallest node.
+// canonical entry, smallest gives the smallest node.  The array is made
+// reserve entries longer (room to grow in place; its pages are not touched
+// until used).  start is the caller's work array of max_node + 2 counts.
 template <class E, class Visit, class Make, class Smallest, class Less>
-int fill_sorted(int64_t count, int max_node, Visit visit, Make make, Smallest smallest, Less less,
-                JxArray<E>& entries) {
+int fill_sorted(int64_t count, int64_t reserve, int max_node, Visit visit, Make make,
+                Smallest smallest, Less less, JxArray<int64_t>& start, JxArray<E>& entries) {
   int err = 0;
-  JxArray<int64_t> start;
-  start.alloc_work(&err, int64_t{max_node} + 2);
-  entries.alloc(&err, count);
+  entries.alloc(&err, count + reserve);
   if (err > 0) return fail_no_memory();
   if (count == 0) return 0;
   std::fill(start.data(), start.data() + max_node + 2, int64_t{0});
@@ -189,11 +189,22 @@ void lone_entries(const JxArray<E>& e, int64_t count, F&& f) {
   }
 }
 
-// Indices of the cell entries without a partner, in a list of their exact
+// A lone cell tria: the position of its entry and the lone quad taking it
+// up (kNoQuad until one does).  Positions and quads fit 32 bits: there are
+// at most 2 x INT_MAX entries of each kind.
+constexpr uint32_t kNoQuad = UINT32_MAX;
+struct LoneTria {
+  uint32_t at;
+  uint32_t quad;
+};
+void set_lone(LoneTria& l, int64_t i) { l = LoneTria{static_cast<uint32_t>(i), kNoQuad}; }
+void set_lone(uint32_t& l, int64_t i) { l = static_cast<uint32_t>(i); }
+
+// Positions of the cell entries without a partner, in a list of their exact
 // count (counted first: growing a list page by page is slow); lone_surface is set
 // when a surface entry has none.  False when out of memory.
-template <class E>
-bool lone_cell_entries(const JxArray<E>& e, int64_t count, JxArray<int64_t>& list, int64_t* n,
+template <class E, class L>
+bool lone_cell_entries(const JxArray<E>& e, int64_t count, JxArray<L>& list, int64_t* n,
                        bool* lone_surface) {
   int64_t k = 0;
   lone_entries(e, count, [&](int64_t i) {
@@ -207,7 +218,7 @@ bool lone_cell_entries(const JxArray<E>& e, int64_t count, JxArray<int64_t>& lis
   k = 0;
   if (*n > 0)
     lone_entries(e, count, [&](int64_t i) {
-      if (e[i].owner > 0) list[k++] = i;
+      if (e[i].owner > 0) set_lone(list[k++], i);
     });
   return true;
 }
@@ -257,14 +268,8 @@ void quad_subsets(const QuadFaceEntry& q, TriaFaceEntry out[4]) {
 // A quad's three-node subset that leaves out the quad's smallest node, and
 // the position of the quad in the lone quad list.
 struct RestKey {
-  int n1, n2, n3, owner;
-  int64_t quad;
-};
-
-// The first lone quad holding a lone tria, and its cell.
-struct Taker {
-  int64_t quad;
-  int owner;
+  int n1, n2, n3;
+  uint32_t quad;
 };
 
 bool key_less(const TriaFaceEntry& e, const RestKey& k) {
@@ -276,14 +281,13 @@ bool key_equal(const TriaFaceEntry& e, const RestKey& k) {
   return e.n1 == k.n1 && e.n2 == k.n2 && e.n3 == k.n3;
 }
 
-// Sorts n keys by (nodes, quad): a counting pass on the first node, then
-// each bucket (a few keys) by insertion.  False when out of memory.
-bool sort_rest_keys(JxArray<RestKey>& keys, int64_t n, int max_node) {
+// Sorts n keys by (nodes, quad): a counting pass on the first node (start:
+// the work array of max_node + 2 counts), then each bucket (a few keys) by
+// insertion.  False when out of memory.
+bool sort_rest_keys(JxArray<RestKey>& keys, int64_t n, int max_node, JxArray<int64_t>& start) {
   if (n < 2) return true;
   int err = 0;
-  JxArray<int64_t> start;
   JxArray<RestKey> out;
-  start.alloc_work(&err, int64_t{max_node} + 2);
   out.alloc(&err, n);
   if (err > 0) return false;
   std::fill(start.data(), start.data() + max_node + 2, int64_t{0});
@@ -314,49 +318,50 @@ bool sort_rest_keys(JxArray<RestKey>& keys, int64_t n, int max_node) {
 // subsets that hold the quad's smallest node (its first) begin with it and
 // meet the lone trias of that first node in one walk over both lists; the
 // subset that leaves it out is collected, sorted and merged afterwards.
+//
+// The tria array grows in place: the partners are added in one backward
+// pass into the room after its entries (reserved when it was made, else
+// obtained by resizing it), so that no second copy of the array is made.
 int repair_non_conforming(int64_t& n_tria, int64_t& n_quad, JxArray<TriaFaceEntry>& tria,
-                          JxArray<QuadFaceEntry>& quad, const JxArray<int64_t>& lone_trias,
-                          int64_t nt, const JxArray<int64_t>& lone_quads, int64_t nq,
-                          int max_node) {
-  constexpr int64_t kNone = INT64_MAX;
+                          JxArray<QuadFaceEntry>& quad, JxArray<LoneTria>& lone_trias, int64_t nt,
+                          const JxArray<uint32_t>& lone_quads, int64_t nq, int max_node,
+                          JxArray<int64_t>& start) {
   int err = 0;
-  JxArray<Taker> taker;  // the lone quad taking up each lone tria
-  JxArray<RestKey> rest;
-  taker.alloc(&err, nt);
-  rest.alloc(&err, nq);
-  if (err > 0) return fail_no_memory();
-  std::fill(taker.data(), taker.data() + nt, Taker{kNone, 0});
-  auto take = [&](int64_t u, int64_t k, int owner) {
-    if (k < taker[u].quad) taker[u] = Taker{k, owner};
-  };
-  int64_t n_rest = 0;
-  int64_t t = 0;
-  for (int64_t k = 0; k < nq; ++k) {
-    const QuadFaceEntry& q = quad[lone_quads[k]];
-    TriaFaceEntry sub[4];
-    quad_subsets(q, sub);
-    while (t < nt && tria[lone_trias[t]].n1 < q.n1) ++t;
-    for (const TriaFaceEntry& s : sub) {
-      // Only the subset without the first position can miss its value.
-      if (s.n1 != q.n1) {
-        rest[n_rest++] = RestKey{s.n1, s.n2, s.n3, q.owner, k};
-        continue;
-      }
-      for (int64_t u = t; u < nt; ++u) {
-        const TriaFaceEntry& e = tria[lone_trias[u]];
-        if (e.n1 != q.n1) break;
-        if (same_nodes(e, s)) take(u, k, q.owner);
+  {
+    JxArray<RestKey> rest;
+    rest.alloc(&err, nq);
+    if (err > 0) return fail_no_memory();
+    auto take = [&](int64_t u, uint32_t k) {
+      if (k < lone_trias[u].quad) lone_trias[u].quad = k;
+    };
+    int64_t n_rest = 0;
+    int64_t t = 0;
+    for (int64_t k = 0; k < nq; ++k) {
+      const QuadFaceEntry& q = quad[lone_quads[k]];
+      TriaFaceEntry sub[4];
+      quad_subsets(q, sub);
+      while (t < nt && tria[lone_trias[t].at].n1 < q.n1) ++t;
+      for (const TriaFaceEntry& s : sub) {
+        // Only the subset without the first position can miss its value.
+        if (s.n1 != q.n1) {
+          rest[n_rest++] = RestKey{s.n1, s.n2, s.n3, static_cast<uint32_t>(k)};
+          continue;
+        }
+        for (int64_t u = t; u < nt; ++u) {
+          const TriaFaceEntry& e = tria[lone_trias[u].at];
+          if (e.n1 != q.n1) break;
+          if (same_nodes(e, s)) take(u, static_cast<uint32_t>(k));
+        }
       }
     }
+    if (!sort_rest_keys(rest, n_rest, max_node, start)) return fail_no_memory();
+    t = 0;
+    for (int64_t i = 0; i < n_rest && t < nt; ++i) {
+      const RestKey& r = rest[i];
+      while (t < nt && key_less(tria[lone_trias[t].at], r)) ++t;
+      if (t < nt && key_equal(tria[lone_trias[t].at], r)) take(t, r.quad);
+    }
   }
-  if (!sort_rest_keys(rest, n_rest, max_node)) return fail_no_memory();
-  t = 0;
-  for (int64_t i = 0; i < n_rest && t < nt; ++i) {
-    const RestKey& r = rest[i];
-    while (t < nt && key_less(tria[lone_trias[t]], r)) ++t;
-    if (t < nt && key_equal(tria[lone_trias[t]], r)) take(t, r.quad, r.owner);
-  }
-  rest.release();
 
   // Every lone tria is taken up, and every quad takes up one at least (a
   // quad with nothing to take up is an open cell face).
@@ -366,35 +371,34 @@ int repair_non_conforming(int64_t& n_tria, int64_t& n_quad, JxArray<TriaFaceEntr
     if (err > 0) return fail_no_memory();
     std::fill(takes.data(), takes.data() + nq, char{0});
     for (int64_t u = 0; u < nt; ++u) {
-      if (taker[u].quad == kNone) return fail_mismatch();
-      takes[taker[u].quad] = 1;
+      if (lone_trias[u].quad == kNoQuad) return fail_mismatch();
+      takes[lone_trias[u].quad] = 1;
     }
     for (int64_t k = 0; k < nq; ++k)
       if (!takes[k]) return fail_mismatch();
   }
 
-  // Each lone tria gains its partner next to it, in one copy to a new
-  // array (growing the array in place and moving its entries up is several
-  // times slower): the order of a stable sort on (nodes, owner), the
-  // original entry first on equal owners.
-  JxArray<TriaFaceEntry> grown;
-  grown.alloc(&err, n_tria + nt);
-  if (err > 0) return fail_no_memory();
-  {
-    int64_t src = 0, dst = 0;
-    for (int64_t u = 0; u < nt; ++u) {
-      const int64_t p = lone_trias[u];
-      for (; src < p; ++src) grown[dst++] = tria[src];
-      const TriaFaceEntry e = tria[p];
-      const TriaFaceEntry a{e.n1, e.n2, e.n3, taker[u].owner, e.flag};
-      const bool added_first = a.owner < e.owner;
-      grown[dst++] = added_first ? a : e;
-      grown[dst++] = added_first ? e : a;
-      src = p + 1;
-    }
-    for (; src < n_tria; ++src) grown[dst++] = tria[src];
+  // Each lone tria gains its partner next to it: the order of a stable sort
+  // on (nodes, owner), the original entry first on equal owners.  Walking
+  // down from the last lone tria, the entries after it move up by the
+  // number of lone trias up to it.
+  if (tria.size() < n_tria + nt) {
+    tria.resize(&err, n_tria + nt);
+    if (err > 0) return fail_no_memory();
   }
-  tria = std::move(grown);
+  {
+    int64_t end = n_tria;  // entries [at + 1, end) still to move
+    for (int64_t u = nt - 1; u >= 0; --u) {
+      const int64_t p = lone_trias[u].at;
+      for (int64_t i = end - 1; i > p; --i) tria[i + u + 1] = tria[i];
+      const TriaFaceEntry e = tria[p];
+      const TriaFaceEntry a{e.n1, e.n2, e.n3, quad[lone_quads[lone_trias[u].quad]].owner, e.flag};
+      const bool added_first = a.owner < e.owner;
+      tria[p + u] = added_first ? a : e;
+      tria[p + u + 1] = added_first ? e : a;
+      end = p;
+    }
+  }
   n_tria += nt;
 
   // Drop the quads, keeping the order of the others.
@@ -544,15 +548,27 @@ int jx_cpp_extract_cell_faces(int Number_of_Surf_Quads, int Number_of_Surf_Trias
   auto min3 = [](int a, int b, int c, int) { return std::min(a, std::min(b, c)); };
   auto min4 = [](int a, int b, int c, int d, int) { return std::min(std::min(a, b), std::min(c, d)); };
   
-  int result = fill_sorted(T, max_node, visit_t, make_tria, min3, tria_less, Tria_Faces);
+  // Room for the partners of 2:1 interfaces: each lone tria gains one, and
+  // a 2:1 quad usually covers two trias.  Only grids with cell trias and
+  // cell quads can have such interfaces.
+  const int64_t cell_trias = T - in.n_surf_trias, cell_quads = Q - in.n_surf_quads;
+  const int64_t reserve = cell_quads > 0 ? std::min(cell_trias, 2 * cell_quads) : 0;
+  JxArray<int64_t> start;  // counting-sort work array, shared by the sorts
+  int err = 0;
+  start.alloc_work(&err, int64_t{max_node} + 2);
+  int result = err > 0 ? fail_no_memory() : 0;
   if (result == 0)
-    result = fill_sorted(Q, max_node, visit_q, make_quad, min4, quad_less, Quad_Faces);
+    result = fill_sorted(T, reserve, max_node, visit_t, make_tria, min3, tria_less, start,
+                         Tria_Faces);
+  if (result == 0)
+    result = fill_sorted(Q, 0, max_node, visit_q, make_quad, min4, quad_less, start, Quad_Faces);
 
   // Pair up; repair 2:1 interfaces; every entry must end up in one pair.
   int64_t n_tria = T, n_quad = Q;
   if (result == 0) {
     try {
-      JxArray<int64_t> lone_t, lone_q;
+      JxArray<LoneTria> lone_t;
+      JxArray<uint32_t> lone_q;
       int64_t n_lone_t = 0, n_lone_q = 0;
       bool lone_surface = false;
       if (!lone_cell_entries(Tria_Faces, n_tria, lone_t, &n_lone_t, &lone_surface) ||
@@ -562,14 +578,22 @@ int jx_cpp_extract_cell_faces(int Number_of_Surf_Quads, int Number_of_Surf_Trias
         result = fail_mismatch();
       else if (n_lone_q > 0)
         result = repair_non_conforming(n_tria, n_quad, Tria_Faces, Quad_Faces, lone_t, n_lone_t,
-                                       lone_q, n_lone_q, max_node);
+                                       lone_q, n_lone_q, max_node, start);
     } catch (const std::bad_alloc&) {
       result = fail_no_memory();
     }
   }
   
+  start.release();
   if (result == 0 && (!pairs_sound(Tria_Faces, n_tria) || !pairs_sound(Quad_Faces, n_quad)))
     result = fail_mismatch();
+  // Give back the room not used (shrinking keeps the block in place; a
+  // refused shrink only keeps the room).
+  if (result == 0) {
+    int ignored = 0;
+    if (Tria_Faces.size() > n_tria) Tria_Faces.resize(&ignored, n_tria);
+    if (Quad_Faces.size() > n_quad) Quad_Faces.resize(&ignored, n_quad);
+  }
   if (result == 0 && (n_tria / 2 > INT_MAX || n_quad / 2 > INT_MAX)) result = fail_no_memory();
 
   // Surface IDs in use.
@@ -639,8 +663,15 @@ int jx_cpp_extract_exterior_faces(int Number_of_Vol_Hexs, int Number_of_Vol_Pent
   auto visit_q = [&](auto&& f) { visit_quads(in, f); };
   auto min3 = [](int a, int b, int c, int) { return std::min(a, std::min(b, c)); };
   auto min4 = [](int a, int b, int c, int d, int) { return std::min(std::min(a, b), std::min(c, d)); };
-  if (int r = fill_sorted(T, max_node, visit_t, make_tria, min3, tria_less, tria)) return r;
-  if (int r = fill_sorted(Q, max_node, visit_q, make_quad, min4, quad_less, quad)) return r;
+  JxArray<int64_t> start;
+  int err0 = 0;
+  start.alloc_work(&err0, int64_t{max_node} + 2);
+  if (err0 > 0) return fail_no_memory();
+  if (int r = fill_sorted(T, 0, max_node, visit_t, make_tria, min3, tria_less, start, tria))
+    return r;
+  if (int r = fill_sorted(Q, 0, max_node, visit_q, make_quad, min4, quad_less, start, quad))
+    return r;
+  start.release();
 
   // Runs of equal keys: one entry is an exterior face, two an internal one.
   std::vector<int64_t> lone_t, lone_q;

@@ -80,6 +80,21 @@ CellGrid hex_on_three_tets() {
   jxt::close_surface(g, 1);
   return g;
 }
+// The base quad of a pyramid on the trias of three tets (as above): the
+// quad takes up more trias than a 2:1 face has, so the tria array must
+// grow beyond the room kept for two trias per cell quad.
+CellGrid pyramid_on_three_tets() {
+  CellGrid g;
+  jxt::cube(g);
+  const int a = g.node(0.5, 0.5, -1), b = g.node(0.2, 0.2, -0.5);
+  const int apex = g.node(0.5, 0.5, 0.5);
+  jxt::add_tet(g, {1, 2, 3, a});
+  jxt::add_tet(g, {1, 3, 4, a});
+  jxt::add_tet(g, {1, 2, 4, b});
+  jxt::add_pyr(g, {1, 2, apex, 4, 3});
+  jxt::close_surface(g, 1);
+  return g;
+}
 // A pyramid whose base quad lies on the top trias of two prisms: the
 // quad's cell is numbered below the trias' cells.
 CellGrid pyramid_on_two_prisms() {
@@ -118,6 +133,7 @@ const Case kCases[] = {
     {"hex_after_two_tets", jxt::hex_on_two_tets, 0, 7, 5, 1},
     {"hex_after_one_tet", hex_on_one_tet, 0, 4, 5, 1},
     {"three_trias_under_a_quad", hex_on_three_tets, 0, 11, 5, 1},
+    {"three_trias_under_a_pyramid", pyramid_on_three_tets, 0, 15, 0, 1},
     {"quad_cell_numbered_first", pyramid_on_two_prisms, 0, 8, 5, 1},
     {"surface_tria_missing", [] { return drop_first_tria(jxt::one_tet()); }, 349, 0, 0, 0},
     {"surface_quad_missing", [] { return drop_first_quad(jxt::one_hex()); }, 349, 0, 0, 0},
