@@ -249,7 +249,17 @@ void* jx_malloc_work(int* err, int64_t size) { return allocate(err, size, true);
 void* jx_malloc_buffer(int64_t size) {
   if (size <= 0 || static_cast<uint64_t>(size) > static_cast<uint64_t>(PTRDIFF_MAX) - 2 * kHuge)
     return nullptr;
-  return obtain(static_cast<uint64_t>(size), true);
+  if (static_cast<uint64_t>(size) < kPrefaultFrom) return malloc_small(static_cast<uint64_t>(size));
+  // Small pages, none mapped yet: a buffer that is only partly used (the
+  // stream of a small side file) holds only what it used; the caller maps
+  // the pages of one that will be filled with jx_alloc_prefault.
+  const size_t hp = page_size();
+  const size_t length = hp + round_up(static_cast<size_t>(size), hp);
+  void* raw = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  char* u = static_cast<char*>(raw) + hp;
+  *tag_of(u) = {1, length, kBigMagic};
+  return u;
 }
 
 void* jx_realloc(int* err, void* old, uint64_t size) {

@@ -361,6 +361,9 @@ size_t jx_fread(void* buffer, size_t item_size, size_t count, FILE* stream) {
 
 namespace {
 
+// Writes from this size on map the stream buffer's pages first.
+constexpr size_t kBigWrite = size_t{256} << 10;
+
 // 4- and 8-byte items in the other byte order swapped straight into the
 // stream's own buffer, the way putc_unlocked fills it: no scratch copy and
 // no second copy by fwrite.  Returns the items written; fewer than count
@@ -438,8 +441,19 @@ size_t swap_through_block(const unsigned char* p, size_t item_size, size_t count
 
 }  // namespace
 
+void jx_stream_prefault(FILE* stream) {
+#ifdef __GLIBC__
+  if (stream && stream->_IO_buf_base && stream->_IO_buf_end > stream->_IO_buf_base)
+    jx_alloc_prefault(stream->_IO_buf_base, stream->_IO_buf_end - stream->_IO_buf_base);
+#else
+  (void)stream;
+#endif
+}
+
 size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* stream) {
   if (!stream || !buffer || item_size == 0 || count == 0) return 0;
+  // A big block passes through the stream's buffer: its pages in one go.
+  if (count >= kBigWrite / item_size) jx_stream_prefault(stream);
   if (item_size == 1 || !jx_swap_needed()) return std::fwrite(buffer, item_size, count, stream);
 
   const unsigned char* p = static_cast<const unsigned char*>(buffer);

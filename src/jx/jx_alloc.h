@@ -42,9 +42,10 @@ void* jx_malloc(int* err, int64_t size);
 void* jx_malloc_work(int* err, int64_t size);
 
 // A stream or text buffer of size bytes (null on failure; no error count,
-// not subject to the test hook): like a work array it is mapped in whole
-// huge-page extents from 64 KiB on, so filling it costs one first-touch
-// fault instead of one per 4 KiB page.  Released with jx_free.
+// not subject to the test hook).  From 64 KiB on it is mapped on its own
+// in small pages, none of them touched yet: a caller about to fill it maps
+// them in one call with jx_alloc_prefault instead of a fault per page.
+// Released with jx_free.
 void* jx_malloc_buffer(int64_t size);
 
 // Resizes old (may be null) to size bytes keeping its contents.  Size 0

@@ -27,6 +27,11 @@ int jx_fclose(FILE* stream);
 // a scratch block).  Return the number of items read / written.
 size_t jx_fread(void* buffer, size_t item_size, size_t count, FILE* stream);
 size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* stream);
+
+// Maps the pages of an output stream's buffer in one call, for a writer
+// about to pass a big block through it (best effort; no effect on streams
+// without a buffer of their own).
+void jx_stream_prefault(FILE* stream);
 int jx_rewind(FILE* stream);
 
 // Scratch files by name: close, or rewind for reading back.  0 or -1 when the

@@ -12,10 +12,14 @@
 #include <cstring>
 
 #include "jx/jx_alloc.h"
+#include "jx/jx_file.h"
 #include "jx/jx_text.h"
 
 namespace {
 constexpr size_t kChunk = 1 << 20;
+// A text writer starts with this much of its buffer: a small file touches
+// no more pages than it needs.
+constexpr size_t kFirstChunk = size_t{64} << 10;
 constexpr size_t kMaxToken = 4096;
 // The fast paths parse in place when at least this many bytes are in the
 // buffer (or the file ends first); longer numbers take the general path.
@@ -208,10 +212,14 @@ JxTextReader::JxTextReader(FILE* file) : file_(file), cap_(kChunk) {
       static_cast<uint64_t>(st.st_size) + 1 < kChunk)
     cap_ = std::max<size_t>(static_cast<size_t>(st.st_size) + 1, 2 * kMaxToken);
   buf_ = static_cast<char*>(jx_malloc_buffer(static_cast<int64_t>(cap_ + kSlack)));
-  if (!buf_)
+  if (!buf_) {
     cap_ = 0;
-  else if (!jx_alloc_zero_filled(buf_))
+  } else if (!jx_alloc_zero_filled(buf_)) {
     std::memset(buf_, 0, cap_ + kSlack);
+  } else {
+    // Sized to the file (or smaller): every page gets filled.
+    jx_alloc_prefault(buf_, static_cast<int64_t>(cap_ + kSlack));
+  }
 }
 
 JxTextReader::~JxTextReader() { jx_free(buf_); }
@@ -1024,8 +1032,8 @@ const char jx_digit_pairs[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-JxTextWriter::JxTextWriter(FILE* file) : file_(file), cap_(kChunk) {
-  buf_ = static_cast<char*>(jx_malloc_buffer(static_cast<int64_t>(cap_)));
+JxTextWriter::JxTextWriter(FILE* file) : file_(file), cap_(kFirstChunk) {
+  buf_ = static_cast<char*>(jx_malloc_buffer(static_cast<int64_t>(kChunk)));
   if (!buf_) {
     cap_ = 0;
     failed_ = true;
@@ -1039,9 +1047,16 @@ JxTextWriter::~JxTextWriter() {
 
 void JxTextWriter::flush() {
   if (len_ > 0 && file_) {
+    if (len_ >= kFirstChunk) jx_stream_prefault(file_);
     if (std::fwrite(buf_, 1, len_, file_) != len_) failed_ = true;
   }
   len_ = 0;
+  // A text that fills the first chunk is a big one: the whole buffer from
+  // now on, its pages mapped in one call.
+  if (buf_ && cap_ < kChunk) {
+    cap_ = kChunk;
+    jx_alloc_prefault(buf_, static_cast<int64_t>(kChunk));
+  }
 }
 
 void JxTextWriter::put_text_any(std::string_view s) {

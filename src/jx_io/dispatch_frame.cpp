@@ -180,6 +180,9 @@ int jx_io_frame_write(const DispatchFrame& fr, int open_stream,
     jx_output_say_why();
     return kind.Family;
   }
+  // The file of the conversion is usually big: its buffer's pages are
+  // mapped in one call rather than faulted in one by one.
+  jx_stream_prefault(jx_output_file_stream(out));
   if (zipped) {
     FILE* packer =
         jx_compress_stream_open(jx_compression_of_name(name.c_str()), jx_output_file_stream(out));
