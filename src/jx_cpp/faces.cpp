@@ -212,7 +212,7 @@ bool lone_cell_entries(const JxArray<E>& e, int64_t count, JxArray<L>& list, int
     else *lone_surface = true;
   });
   int err = 0;
-  list.alloc(&err, k);
+  list.alloc_work(&err, k);  // whole huge-page extents: no small-page tail
   if (err > 0) return false;
   *n = k;
   k = 0;
@@ -281,15 +281,12 @@ bool key_equal(const TriaFaceEntry& e, const RestKey& k) {
   return e.n1 == k.n1 && e.n2 == k.n2 && e.n3 == k.n3;
 }
 
-// Sorts n keys by (nodes, quad): a counting pass on the first node (start:
-// the work array of max_node + 2 counts), then each bucket (a few keys) by
-// insertion.  False when out of memory.
-bool sort_rest_keys(JxArray<RestKey>& keys, int64_t n, int max_node, JxArray<int64_t>& start) {
-  if (n < 2) return true;
-  int err = 0;
-  JxArray<RestKey> out;
-  out.alloc(&err, n);
-  if (err > 0) return false;
+// Sorts n keys by (nodes, quad) into out: a counting pass on the first
+// node (start: the work array of max_node + 2 counts), then each bucket (a
+// few keys) by insertion.
+void sort_rest_keys(const RestKey* keys, RestKey* out, int64_t n, int max_node,
+                    JxArray<int64_t>& start) {
+  if (n == 0) return;
   std::fill(start.data(), start.data() + max_node + 2, int64_t{0});
   for (int64_t i = 0; i < n; ++i) ++start[keys[i].n1 + 1];
   for (int64_t v = 1; v <= int64_t{max_node} + 1; ++v) start[v] += start[v - 1];
@@ -302,11 +299,50 @@ bool sort_rest_keys(JxArray<RestKey>& keys, int64_t n, int max_node, JxArray<int
   int64_t first = 0;
   for (int64_t v = 0; v <= max_node; ++v) {
     const int64_t last = start[v];
-    if (last - first > 1) sort_bucket(out.data() + first, out.data() + last, less);
+    if (last - first > 1) sort_bucket(out + first, out + last, less);
     first = last;
   }
-  keys = std::move(out);
-  return true;
+}
+
+// Finds the lone quad taking up each lone tria (see repair_non_conforming);
+// keys and sorted are scratch for the nq keys of the subsets without the
+// quad's first node.  Kept out of line: the caller may hand it scratch in
+// the room after the tria entries, which it fills with entries afterwards.
+[[gnu::noinline]] void find_takers(const JxArray<TriaFaceEntry>& tria,
+                                   const JxArray<QuadFaceEntry>& quad,
+                                   JxArray<LoneTria>& lone_trias, int64_t nt,
+                                   const JxArray<uint32_t>& lone_quads, int64_t nq, int max_node,
+                                   JxArray<int64_t>& start, RestKey* keys, RestKey* sorted) {
+  auto take = [&](int64_t u, uint32_t k) {
+    if (k < lone_trias[u].quad) lone_trias[u].quad = k;
+  };
+  int64_t n_rest = 0;
+  int64_t t = 0;
+  for (int64_t k = 0; k < nq; ++k) {
+    const QuadFaceEntry& q = quad[lone_quads[k]];
+    TriaFaceEntry sub[4];
+    quad_subsets(q, sub);
+    while (t < nt && tria[lone_trias[t].at].n1 < q.n1) ++t;
+    for (const TriaFaceEntry& s : sub) {
+      // Only the subset without the first position can miss its value.
+      if (s.n1 != q.n1) {
+        keys[n_rest++] = RestKey{s.n1, s.n2, s.n3, static_cast<uint32_t>(k)};
+        continue;
+      }
+      for (int64_t u = t; u < nt; ++u) {
+        const TriaFaceEntry& e = tria[lone_trias[u].at];
+        if (e.n1 != q.n1) break;
+        if (same_nodes(e, s)) take(u, static_cast<uint32_t>(k));
+      }
+    }
+  }
+  sort_rest_keys(keys, sorted, n_rest, max_node, start);
+  t = 0;
+  for (int64_t i = 0; i < n_rest && t < nt; ++i) {
+    const RestKey& r = sorted[i];
+    while (t < nt && key_less(tria[lone_trias[t].at], r)) ++t;
+    if (t < nt && key_equal(tria[lone_trias[t].at], r)) take(t, r.quad);
+  }
 }
 
 // The 2:1 repair: each lone cell quad takes up the lone cell trias whose
@@ -327,49 +363,40 @@ int repair_non_conforming(int64_t& n_tria, int64_t& n_quad, JxArray<TriaFaceEntr
                           const JxArray<uint32_t>& lone_quads, int64_t nq, int max_node,
                           JxArray<int64_t>& start) {
   int err = 0;
+  // Scratch space: the room after the tria entries that the partners fill
+  // at the end (its pages are touched then anyway), where it is enough.
+  const int64_t room_bytes =
+      std::min(tria.size() - n_tria, nt) * static_cast<int64_t>(sizeof(TriaFaceEntry));
+  char* const room = room_bytes > 0 ? reinterpret_cast<char*>(tria.data() + n_tria) : nullptr;
   {
-    JxArray<RestKey> rest;
-    rest.alloc(&err, nq);
-    if (err > 0) return fail_no_memory();
-    auto take = [&](int64_t u, uint32_t k) {
-      if (k < lone_trias[u].quad) lone_trias[u].quad = k;
-    };
-    int64_t n_rest = 0;
-    int64_t t = 0;
-    for (int64_t k = 0; k < nq; ++k) {
-      const QuadFaceEntry& q = quad[lone_quads[k]];
-      TriaFaceEntry sub[4];
-      quad_subsets(q, sub);
-      while (t < nt && tria[lone_trias[t].at].n1 < q.n1) ++t;
-      for (const TriaFaceEntry& s : sub) {
-        // Only the subset without the first position can miss its value.
-        if (s.n1 != q.n1) {
-          rest[n_rest++] = RestKey{s.n1, s.n2, s.n3, static_cast<uint32_t>(k)};
-          continue;
-        }
-        for (int64_t u = t; u < nt; ++u) {
-          const TriaFaceEntry& e = tria[lone_trias[u].at];
-          if (e.n1 != q.n1) break;
-          if (same_nodes(e, s)) take(u, static_cast<uint32_t>(k));
-        }
-      }
+    // The keys and their sorted copy.
+    JxArray<RestKey> own_keys, own_sorted;
+    RestKey* keys = nullptr;
+    RestKey* sorted = nullptr;
+    if (room_bytes >= 2 * nq * static_cast<int64_t>(sizeof(RestKey))) {
+      keys = reinterpret_cast<RestKey*>(room);
+      sorted = keys + nq;
+    } else {
+      own_keys.alloc(&err, nq);
+      own_sorted.alloc(&err, nq);
+      if (err > 0) return fail_no_memory();
+      keys = own_keys.data();
+      sorted = own_sorted.data();
     }
-    if (!sort_rest_keys(rest, n_rest, max_node, start)) return fail_no_memory();
-    t = 0;
-    for (int64_t i = 0; i < n_rest && t < nt; ++i) {
-      const RestKey& r = rest[i];
-      while (t < nt && key_less(tria[lone_trias[t].at], r)) ++t;
-      if (t < nt && key_equal(tria[lone_trias[t].at], r)) take(t, r.quad);
-    }
+    find_takers(tria, quad, lone_trias, nt, lone_quads, nq, max_node, start, keys, sorted);
   }
 
   // Every lone tria is taken up, and every quad takes up one at least (a
   // quad with nothing to take up is an open cell face).
   {
-    JxArray<char> takes;
-    takes.alloc(&err, nq);
-    if (err > 0) return fail_no_memory();
-    std::fill(takes.data(), takes.data() + nq, char{0});
+    JxArray<char> own_takes;
+    char* takes = room;
+    if (room_bytes < nq) {
+      own_takes.alloc(&err, nq);
+      if (err > 0) return fail_no_memory();
+      takes = own_takes.data();
+    }
+    std::fill(takes, takes + nq, char{0});
     for (int64_t u = 0; u < nt; ++u) {
       if (lone_trias[u].quad == kNoQuad) return fail_mismatch();
       takes[lone_trias[u].quad] = 1;
