@@ -310,4 +310,77 @@ inline bool write_real_block(FILE* f, const double* src, int64_t n, int rs) {
   return write_reals(f, rs, n, [src](int64_t i) { return src[i]; });
 }
 
+// ------------------------------------------------------ column records --
+//
+// Some layouts hold K records of one field of every row each (node p of
+// every tet, x of every node).  Moved record by record, each record is one
+// pass over the whole array; where the stream can seek, the records are
+// moved together instead: the rows go by in blocks, and each record's piece
+// of a block is read or written at its own place in the file, so the array
+// is passed over once and each block of rows stays in cache while its K
+// pieces move.
+
+// Rows per block (the block of rows and its pieces stay in the L2 cache).
+constexpr int64_t kRowsPerBlock = 1 << 15;
+
+// True when the stream can be positioned (a regular file, not a pipe or a
+// compressing stream).
+inline bool can_seek(FILE* f) { return ftello(f) >= 0 && fseeko(f, 0, SEEK_CUR) == 0; }
+
+// K records of count values of vs bytes each, the first beginning at start;
+// each record's values begin lead bytes into it and the records follow
+// each other every vs * count + gap bytes.
+struct ColumnLayout {
+  off_t start;
+  int64_t count;
+  int vs;
+  int lead;
+  int gap;
+  int64_t record(size_t k) const { return static_cast<int64_t>(k) * (vs * count + gap); }
+  // Offset of value i of record k.
+  off_t at(size_t k, int64_t i) const { return start + static_cast<off_t>(record(k) + lead + vs * i); }
+  // Offset just after K records.
+  off_t end(size_t K) const { return start + static_cast<off_t>(record(K)); }
+};
+
+// Writes the values of the K records from rows 1..c.count of `rows` (File:
+// the value type on file; field pos[k] of a row goes to record k).  Only the
+// values are written; the stream is left after the last one.
+template <class File, class Row, size_t K>
+bool write_columns(FILE* f, const ColumnLayout& c, const size_t (&pos)[K], const Row* rows) {
+  File* buf = static_cast<File*>(scratch_block());
+  for (int64_t first = 0; first < c.count; first += kRowsPerBlock) {
+    const int64_t m = std::min(kRowsPerBlock, c.count - first);
+    const Row* r = rows + first + 1;
+    for (size_t k = 0; k < K; ++k) {
+      const size_t p = pos[k];
+      for (int64_t i = 0; i < m; ++i) buf[i] = static_cast<File>(r[i][p]);
+      if (fseeko(f, c.at(k, first), SEEK_SET) != 0 ||
+          jx_fwrite(buf, sizeof(File), static_cast<size_t>(m), f) != static_cast<size_t>(m))
+        return false;
+    }
+  }
+  return c.count <= 0 || fseeko(f, c.at(K - 1, c.count), SEEK_SET) == 0;
+}
+
+// Reads the first keep values of each of the K records into rows 1..keep of
+// `rows` (value i of record k to field pos[k] of row i + 1).  The stream is
+// left after the K records.  False when the file ends first.
+template <class File, class Row, size_t K>
+bool read_columns(FILE* f, const ColumnLayout& c, int64_t keep, const size_t (&pos)[K], Row* rows) {
+  File* buf = static_cast<File*>(scratch_block());
+  for (int64_t first = 0; first < keep; first += kRowsPerBlock) {
+    const int64_t m = std::min(kRowsPerBlock, keep - first);
+    Row* r = rows + first + 1;
+    for (size_t k = 0; k < K; ++k) {
+      if (fseeko(f, c.at(k, first), SEEK_SET) != 0 ||
+          jx_fread(buf, sizeof(File), static_cast<size_t>(m), f) != static_cast<size_t>(m))
+        return false;
+      const size_t p = pos[k];
+      for (int64_t i = 0; i < m; ++i) r[i][p] = static_cast<typename Row::value_type>(buf[i]);
+    }
+  }
+  return fseeko(f, c.end(K), SEEK_SET) == 0;
+}
+
 }  // namespace jxrec

@@ -45,51 +45,25 @@ bool fits(const JxArray<T>& a, int64_t count) {
 // ------------------------------------------------- column records --
 //
 // A kind's K records hold one field of every row (node p of every tet, x of
-// every node).  Moved record by record, each record is one pass over the
-// whole array; where the stream can seek, the records are moved together
-// instead: the rows go by in blocks, and each record's piece of a block is
-// read or written at its own place in the file, so the array is passed over
-// once and each block of rows stays in cache while its K pieces move.
+// every node); where the stream can seek they are moved together by the
+// record helpers (jxrec::write_columns / read_columns), the FORTRAN markers
+// around each record put in or checked here.
 
-// Rows per block (the block of rows and its pieces stay in the L2 cache).
-constexpr int64_t kRowsPerBlock = 1 << 15;
+using jxrec::can_seek;
 
-// True when the stream can be positioned (a regular file, not a pipe or a
-// compressing stream).
-bool can_seek(FILE* f) { return ftello(f) >= 0 && fseeko(f, 0, SEEK_CUR) == 0; }
-
-// Layout of K column records of count values of vs bytes from `start`.
-struct Columns {
-  off_t start;
-  int64_t count;
-  int vs;
-  bool ftn;
-  int64_t record(size_t k) const { return static_cast<int64_t>(k) * (vs * count + (ftn ? 8 : 0)); }
-  // Offset of value i of record k.
-  off_t at(size_t k, int64_t i) const {
-    return start + static_cast<off_t>(record(k) + (ftn ? 4 : 0) + vs * i);
-  }
-  off_t end(size_t K) const { return start + static_cast<off_t>(record(K)); }
-};
+// Layout of K column records of count values of vs bytes from the current
+// position.
+jxrec::ColumnLayout layout(FILE* f, bool ftn, int64_t count, int vs) {
+  return {ftello(f), count, vs, ftn ? 4 : 0, ftn ? 8 : 0};
+}
 
 // Writes the K records from rows 1..count of `rows` (File: the value type on
 // file; field pos[k] of a row goes to record k).  The stream is left after
 // the last record.
 template <class File, class Row, size_t K>
 bool write_columns(FILE* f, bool ftn, int64_t count, const size_t (&pos)[K], const Row* rows) {
-  const Columns c{ftello(f), count, static_cast<int>(sizeof(File)), ftn};
-  File* buf = static_cast<File*>(jxrec::scratch_block());
-  for (int64_t first = 0; first < count; first += kRowsPerBlock) {
-    const int64_t m = std::min(kRowsPerBlock, count - first);
-    const Row* r = rows + first + 1;
-    for (size_t k = 0; k < K; ++k) {
-      const size_t p = pos[k];
-      for (int64_t i = 0; i < m; ++i) buf[i] = static_cast<File>(r[i][p]);
-      if (fseeko(f, c.at(k, first), SEEK_SET) != 0 ||
-          jx_fwrite(buf, sizeof(File), static_cast<size_t>(m), f) != static_cast<size_t>(m))
-        return false;
-    }
-  }
+  const jxrec::ColumnLayout c = layout(f, ftn, count, static_cast<int>(sizeof(File)));
+  if (!jxrec::write_columns<File>(f, c, pos, rows)) return false;
   for (size_t k = 0; ftn && k < K; ++k) {
     if (fseeko(f, c.at(k, 0) - 4, SEEK_SET) != 0 || !jxrec::write_marker(f, c.vs * count) ||
         fseeko(f, c.at(k, count), SEEK_SET) != 0 || !jxrec::write_marker(f, c.vs * count))
@@ -104,7 +78,7 @@ bool write_columns(FILE* f, bool ftn, int64_t count, const size_t (&pos)[K], con
 // read error (and the hint when a marker holds another length).
 template <class File, class Row, size_t K>
 int read_columns(FILE* f, bool ftn, int64_t count, int64_t keep, const size_t (&pos)[K], Row* rows) {
-  const Columns c{ftello(f), count, static_cast<int>(sizeof(File)), ftn};
+  const jxrec::ColumnLayout c = layout(f, ftn, count, static_cast<int>(sizeof(File)));
   for (size_t k = 0; ftn && k < K; ++k) {
     if (fseeko(f, c.at(k, 0) - 4, SEEK_SET) != 0 ||
         jxrec::expect_marker(f, c.vs * count, kReadError) != 0 ||
@@ -112,19 +86,7 @@ int read_columns(FILE* f, bool ftn, int64_t count, int64_t keep, const size_t (&
         jxrec::expect_marker(f, c.vs * count, kReadError) != 0)
       return 1;
   }
-  File* buf = static_cast<File*>(jxrec::scratch_block());
-  for (int64_t first = 0; first < keep; first += kRowsPerBlock) {
-    const int64_t m = std::min(kRowsPerBlock, keep - first);
-    Row* r = rows + first + 1;
-    for (size_t k = 0; k < K; ++k) {
-      if (fseeko(f, c.at(k, first), SEEK_SET) != 0 ||
-          jx_fread(buf, sizeof(File), static_cast<size_t>(m), f) != static_cast<size_t>(m))
-        return read_fail();
-      const size_t p = pos[k];
-      for (int64_t i = 0; i < m; ++i) r[i][p] = static_cast<typename Row::value_type>(buf[i]);
-    }
-  }
-  return fseeko(f, c.end(K), SEEK_SET) == 0 ? 0 : read_fail();
+  return jxrec::read_columns<File>(f, c, keep, pos, rows) ? 0 : read_fail();
 }
 
 // Field positions (0-based) of a 1-based node order, or 0..K-1.

@@ -61,6 +61,10 @@ int read_header(FILE* f, Header& h) {
 
 // The boundary file: its header ints and, with trias present, the trias.
 // Every value must be a whole number; the title line is skipped whole.
+// Fields of a tet row and of a coordinate row, one file column each.
+constexpr size_t kTetFields[4] = {0, 1, 2, 3};
+constexpr size_t kXyzFields[3] = {0, 1, 2};
+
 int read_bc(const std::string& case_name, GridArrays* g, int* n_tri) {
   const std::string name = case_name + ".bc";
   FILE* f = std::fopen(name.c_str(), "rb");
@@ -138,8 +142,16 @@ int jx_io_read_vgrid_grid_file(FILE* file, const std::string& case_name, int pas
       (N > 0 && g.Coordinates.size() < N + 1))
     return read_fail();
 
-  // Tet nodes, column by column.
-  for (int c = 0; c < 4; ++c) {
+  // Tet nodes: one column per node position (all read together where the
+  // file can seek, else column by column).
+  const bool seek = jxrec::can_seek(file);
+  if (seek) {
+    const jxrec::ColumnLayout tets{ftello(file), h.n_tet, 4, 0, 0};
+    if (!jxrec::read_columns<int>(file, tets, bnd_only ? 0 : h.n_tet, kTetFields,
+                                  g.Vol_Tet_Connectivity.data()))
+      return read_fail();
+  }
+  for (int c = 0; !seek && c < 4; ++c) {
     bool ok = jxrec::read_int_blocks(file, h.n_tet, [&](int64_t first, const int* v, int64_t k) {
       if (bnd_only) return;
       for (int64_t i = 0; i < k; ++i) g.Vol_Tet_Connectivity[first + i + 1][c] = v[i];
@@ -148,9 +160,14 @@ int jx_io_read_vgrid_grid_file(FILE* file, const std::string& case_name, int pas
   }
   if (jxrec::expect_marker(file, record1_length(h.n_tet), kReadError) != 0) return 1;
 
-  // Coordinates, column by column; nodes beyond N are dropped.
+  // Coordinates, a column per axis; nodes beyond N are dropped.
   if (jxrec::expect_marker(file, record2_length(h.n_node), kReadError) != 0) return 1;
-  for (int j = 0; j < 3; ++j) {
+  if (seek) {
+    const jxrec::ColumnLayout xyz{ftello(file), h.n_node, 8, 0, 0};
+    if (!jxrec::read_columns<double>(file, xyz, N, kXyzFields, g.Coordinates.data()))
+      return read_fail();
+  }
+  for (int j = 0; !seek && j < 3; ++j) {
     bool ok = jxrec::read_reals(file, 8, h.n_node, [&](int64_t i, double v) {
       if (i < N) g.Coordinates[i + 1][j] = v;
     });
@@ -219,11 +236,22 @@ int jx_io_write_vgrid_grid_file(FILE* file, const std::string& case_name, const 
   const double time = -1.0;
   bool ok = jxrec::write_marker(file, len1) && jxrec::write_ints(file, head, 6) &&
             jx_fwrite(&time, 8, 1, file) == 1;
-  for (int c = 0; ok && c < 4; ++c)
+  // Columns of tet nodes and of coordinates: all written together where the
+  // file can seek, else one after the other.
+  const bool seek = ok && jxrec::can_seek(file);
+  if (seek) {
+    const jxrec::ColumnLayout tets{ftello(file), n_tet, 4, 0, 0};
+    ok = jxrec::write_columns<int>(file, tets, kTetFields, g.Vol_Tet_Connectivity.data());
+  }
+  for (int c = 0; !seek && ok && c < 4; ++c)
     ok = jxrec::write_int_values(file, n_tet,
                                  [&](int64_t i) { return g.Vol_Tet_Connectivity[i + 1][c]; });
   ok = ok && jxrec::write_marker(file, len1) && jxrec::write_marker(file, len2);
-  for (int j = 0; ok && j < 3; ++j)
+  if (seek && ok) {
+    const jxrec::ColumnLayout xyz{ftello(file), N, 8, 0, 0};
+    ok = jxrec::write_columns<double>(file, xyz, kXyzFields, g.Coordinates.data());
+  }
+  for (int j = 0; !seek && ok && j < 3; ++j)
     ok = jxrec::write_reals(file, 8, N, [&](int64_t i) { return g.Coordinates[i + 1][j]; });
   ok = ok && jxrec::write_marker(file, len2);
   if (!ok) return write_fail();
