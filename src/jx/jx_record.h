@@ -21,6 +21,7 @@
 #include <limits>
 #include <vector>
 
+#include "jx/jx_alloc.h"
 #include "jx/jx_file.h"
 #include "jx/jx_message.h"
 
@@ -36,6 +37,9 @@ constexpr int64_t kBlock = 1 << 16;
 // no helper's sink or source calls another helper.
 inline void* scratch_block() {
   alignas(64) static unsigned char block[kBlock * 8];
+  // Its pages mapped in one call on first use rather than one fault each.
+  static const bool mapped = (jx_alloc_prefault(block, sizeof block), true);
+  (void)mapped;
   return block;
 }
 
