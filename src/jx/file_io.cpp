@@ -443,8 +443,14 @@ size_t swap_through_block(const unsigned char* p, size_t item_size, size_t count
 
 void jx_stream_prefault(FILE* stream) {
 #ifdef __GLIBC__
-  if (stream && stream->_IO_buf_base && stream->_IO_buf_end > stream->_IO_buf_base)
+  // Once per buffer: asking again costs a system call that finds every
+  // page already there.
+  static const char* last = nullptr;
+  if (stream && stream->_IO_buf_base && stream->_IO_buf_end > stream->_IO_buf_base &&
+      stream->_IO_buf_base != last) {
+    last = stream->_IO_buf_base;
     jx_alloc_prefault(stream->_IO_buf_base, stream->_IO_buf_end - stream->_IO_buf_base);
+  }
 #else
   (void)stream;
 #endif
