@@ -202,24 +202,35 @@ void set_lone(uint32_t& l, int64_t i) { l = static_cast<uint32_t>(i); }
 
 // Positions of the cell entries without a partner, in a list of their exact
 // count (counted first: growing a list page by page is slow); lone_surface is set
-// when a surface entry has none.  False when out of memory.
+// when a surface entry has none.  False when out of memory.  The counting
+// walk also notes the positions in scratch (room for scratch_cap of them,
+// may be none); when they all fit, they are copied from there instead of
+// being found again by a second walk.
 template <class E, class L>
 bool lone_cell_entries(const JxArray<E>& e, int64_t count, JxArray<L>& list, int64_t* n,
-                       bool* lone_surface) {
+                       bool* lone_surface, L* scratch = nullptr, int64_t scratch_cap = 0) {
   int64_t k = 0;
   lone_entries(e, count, [&](int64_t i) {
-    if (e[i].owner > 0) ++k;
-    else *lone_surface = true;
+    if (e[i].owner > 0) {
+      if (k < scratch_cap) set_lone(scratch[k], i);
+      ++k;
+    } else {
+      *lone_surface = true;
+    }
   });
   int err = 0;
   list.alloc_work(&err, k);  // whole huge-page extents: no small-page tail
   if (err > 0) return false;
   *n = k;
+  if (k == 0) return true;
+  if (k <= scratch_cap) {
+    std::copy(scratch, scratch + k, list.data());
+    return true;
+  }
   k = 0;
-  if (*n > 0)
-    lone_entries(e, count, [&](int64_t i) {
-      if (e[i].owner > 0) set_lone(list[k++], i);
-    });
+  lone_entries(e, count, [&](int64_t i) {
+    if (e[i].owner > 0) set_lone(list[k++], i);
+  });
   return true;
 }
 
@@ -598,7 +609,13 @@ int jx_cpp_extract_cell_faces(int Number_of_Surf_Quads, int Number_of_Surf_Trias
       JxArray<uint32_t> lone_q;
       int64_t n_lone_t = 0, n_lone_q = 0;
       bool lone_surface = false;
-      if (!lone_cell_entries(Tria_Faces, n_tria, lone_t, &n_lone_t, &lone_surface) ||
+      // The room kept after the tria entries is scratch for the first list.
+      LoneTria* scratch = reserve > 0 ? reinterpret_cast<LoneTria*>(Tria_Faces.data() + n_tria)
+                                      : nullptr;
+      const int64_t scratch_cap =
+          reserve * static_cast<int64_t>(sizeof(TriaFaceEntry)) / static_cast<int64_t>(sizeof(LoneTria));
+      if (!lone_cell_entries(Tria_Faces, n_tria, lone_t, &n_lone_t, &lone_surface, scratch,
+                             scratch_cap) ||
           !lone_cell_entries(Quad_Faces, n_quad, lone_q, &n_lone_q, &lone_surface))
         result = fail_no_memory();
       if (lone_surface || (n_lone_q == 0 && n_lone_t > 0))
