@@ -135,6 +135,7 @@ constexpr int kOctreeBlockPoints = 16;
 struct OctreePackedBlock {
   uint32_t Previous;  // the leaf's block before this one (0: none)
   int Count;          // points used, 1..kOctreeBlockPoints
+  double Lo[3], Hi[3];  // the box of its points: a search far from it skips them all
   // Each coordinate apart, so that a scan that rejects on x reads only x.
   double X[kOctreeBlockPoints], Y[kOctreeBlockPoints], Z[kOctreeBlockPoints];
   int Number[kOctreeBlockPoints];

@@ -34,7 +34,9 @@ bool outside_widened(const OctreeNode* n, const Dbl3& p, double margin) {
 // Within tolerance: the distance d with tolerance >= d.
 bool near_enough(const Dbl3& a, const Dbl3& b, double tolerance) {
   const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return tolerance >= std::sqrt(dx * dx + dy * dy + dz * dz);
+  const double s = dx * dx + dy * dy + dz * dz;
+  // The same point again (the usual match) needs no square root.
+  return s == 0 ? tolerance >= 0 : tolerance >= std::sqrt(s);
 }
 
 int null_entry() {
@@ -349,9 +351,14 @@ int jx3_packed_leaves_add(OctreePackedLeaves& packed, int64_t cell, const Dbl3& 
     OctreePackedBlock& k = packed.block(b);
     k.Previous = newest;
     k.Count = 0;
+    for (int a = 0; a < 3; ++a) k.Lo[a] = k.Hi[a] = point[a];
     newest = b;
   }
   OctreePackedBlock& k = packed.block(newest);
+  for (int a = 0; a < 3; ++a) {
+    k.Lo[a] = std::min(k.Lo[a], point[a]);
+    k.Hi[a] = std::max(k.Hi[a], point[a]);
+  }
   k.X[k.Count] = point[0];
   k.Y[k.Count] = point[1];
   k.Z[k.Count] = point[2];
@@ -372,6 +379,14 @@ int jx3_search_octree_packed(const OctreeLeafIndex& ix, const OctreePackedLeaves
       [&](int64_t cell) {
         for (uint32_t b = packed.Newest[static_cast<size_t>(cell)]; b != 0;) {
           const OctreePackedBlock& k = packed.block(b);
+          // Every point of the block would fail the coordinate test below:
+          // for q >= Lo, q - p >= Lo - p (rounded alike), and the same
+          // above Hi.
+          if (k.Lo[0] - px > reject || px - k.Hi[0] > reject || k.Lo[1] - py > reject ||
+              py - k.Hi[1] > reject || k.Lo[2] - pz > reject || pz - k.Hi[2] > reject) {
+            b = k.Previous;
+            continue;
+          }
           for (int m = k.Count; m-- > 0;) {
             if (std::fabs(px - k.X[m]) > reject || std::fabs(py - k.Y[m]) > reject ||
                 std::fabs(pz - k.Z[m]) > reject)

@@ -67,10 +67,12 @@ bool finite(const Dbl3& v) {
   return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-double edge(const Dbl3& a, const Dbl3& b) {
+double edge_squared(const Dbl3& a, const Dbl3& b) {
   const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
+  return dx * dx + dy * dy + dz * dz;
 }
+
+double edge(const Dbl3& a, const Dbl3& b) { return std::sqrt(edge_squared(a, b)); }
 
 // ---- pass 2: merging ----------------------------------------------------
 
@@ -139,7 +141,16 @@ bool arrays_hold(const GridArrays& g, int facets, int nodes) {
 
 // ---- ASCII ----------------------------------------------------------------
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+// Blank characters of a line: one table load instead of five compares.
+struct SpaceTable {
+  bool is[256] = {};
+  constexpr SpaceTable() {
+    for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) is[c] = true;
+  }
+};
+constexpr SpaceTable kSpace;
+
+bool is_space(char c) { return kSpace.is[static_cast<unsigned char>(c)]; }
 
 // Next whitespace-separated token of line from position i.
 std::string_view next_token(std::string_view line, size_t& i) {
@@ -441,8 +452,10 @@ int read_ascii(FILE* file, int Message_Flag, GridArrays& g, Merger* merger) {
         }
         if (nv < 3) break;
         // The facet is complete: merge its vertices in order.
-        const double t =
-            g_merge_factor * std::min({edge(v[0], v[1]), edge(v[1], v[2]), edge(v[2], v[0])});
+        // (The root of the shortest squared edge is the shortest edge: the
+        // square root is rounded monotonically.)
+        const double t = g_merge_factor * std::sqrt(std::min({edge_squared(v[0], v[1]), edge_squared(v[1], v[2]),
+                                                              edge_squared(v[2], v[0])}));
         Int3 n{};
         for (int k = 0; k < 3; ++k)
           if (merger->merge(v[k], t, n[k]) != 0) return 1;
