@@ -124,15 +124,8 @@ class JxTextWriter {
     if (std::endian::native == std::endian::little && v >= 0 && v < 100000000) {
       if (cap_ - len_ < 16) flush();
       if (cap_ == 0) return;
-      const uint32_t hi = static_cast<uint32_t>(v) / 10000, lo = static_cast<uint32_t>(v) % 10000;
-      char d[8];
-      std::memcpy(d, jx_digit_pairs + 2 * (hi / 100), 2);
-      std::memcpy(d + 2, jx_digit_pairs + 2 * (hi % 100), 2);
-      std::memcpy(d + 4, jx_digit_pairs + 2 * (lo / 100), 2);
-      std::memcpy(d + 6, jx_digit_pairs + 2 * (lo % 100), 2);
-      uint64_t w;
-      std::memcpy(&w, d, 8);
-      const int zeros = __builtin_ctzll((w - 0x3030303030303030ULL) | (uint64_t{1} << 56)) >> 3;
+      uint64_t w = digit_word(static_cast<uint32_t>(v));
+      const int zeros = leading_zero_digits(w);
       w >>= 8 * zeros;
       std::memcpy(buf_ + len_, &w, 8);
       len_ += static_cast<size_t>(8 - zeros);
@@ -163,17 +156,8 @@ class JxTextWriter {
         width <= 16) {
       if (cap_ - len_ < 16) flush();
       if (cap_ == 0) return;
-      const uint32_t hi = static_cast<uint32_t>(v) / 10000, lo = static_cast<uint32_t>(v) % 10000;
-      char d[8];
-      std::memcpy(d, jx_digit_pairs + 2 * (hi / 100), 2);
-      std::memcpy(d + 2, jx_digit_pairs + 2 * (hi % 100), 2);
-      std::memcpy(d + 4, jx_digit_pairs + 2 * (lo / 100), 2);
-      std::memcpy(d + 6, jx_digit_pairs + 2 * (lo % 100), 2);
-      uint64_t w;
-      std::memcpy(&w, d, 8);
-      // Leading zero digits (the last digit always stays).
-      const uint64_t digits = (w - 0x3030303030303030ULL) | (uint64_t{1} << 56);
-      const int zeros = __builtin_ctzll(digits) >> 3;
+      uint64_t w = digit_word(static_cast<uint32_t>(v));
+      const int zeros = leading_zero_digits(w);
       const int nd = 8 - zeros;
       char* o = buf_ + len_;
       if (width >= 8) {
@@ -199,6 +183,23 @@ class JxTextWriter {
   bool finish();
 
  private:
+  // The eight decimal digits of v < 10^8 as one little-endian word, first
+  // digit in the lowest byte (leading zeros included).
+  static uint64_t digit_word(uint32_t v) {
+    const uint32_t hi = v / 10000, lo = v % 10000;
+    char d[8];
+    std::memcpy(d, jx_digit_pairs + 2 * (hi / 100), 2);
+    std::memcpy(d + 2, jx_digit_pairs + 2 * (hi % 100), 2);
+    std::memcpy(d + 4, jx_digit_pairs + 2 * (lo / 100), 2);
+    std::memcpy(d + 6, jx_digit_pairs + 2 * (lo % 100), 2);
+    uint64_t w;
+    std::memcpy(&w, d, 8);
+    return w;
+  }
+  // Leading zero digits of a digit word (the last digit always stays).
+  static int leading_zero_digits(uint64_t w) {
+    return __builtin_ctzll((w - 0x3030303030303030ULL) | (uint64_t{1} << 56)) >> 3;
+  }
   void put_text_any(std::string_view s);
   void put_int_any(int64_t v);
   void put_int_w_any(int64_t v, int width);
