@@ -1,7 +1,6 @@
 // Safe output (see jx_output.h): temporary file beside the final name,
 // rename into place, backup by link, removal of the temporary file on
 // failure and on SIGINT, SIGTERM and SIGHUP.
-#include "jx/jx_alloc.h"
 #include "jx/jx_output.h"
 
 #include <fcntl.h>
@@ -19,6 +18,7 @@
 #include <new>
 #include <string>
 
+#include "jx/jx_alloc.h"
 #include "jx/jx_message.h"
 
 struct JxOutput {
@@ -375,8 +375,8 @@ int begin_temporary(JxOutput* out) {
     if (!out->Tmp_Path.empty()) ::unlink(out->Tmp_Path.c_str());
     return fail(out, out->Final_Name, e);
   }
-  // One huge-page extent (a single first-touch fault) rather than 256
-  // small pages touched one by one.
+  // A buffer mapped on its own: the writer of a big file maps all its
+  // pages in one call (jx_stream_prefault) instead of a fault per page.
   out->Buffer = static_cast<char*>(jx_malloc_buffer(kStreamBuffer));
   if (out->Buffer != nullptr) std::setvbuf(out->File, out->Buffer, _IOFBF, kStreamBuffer);
   return 0;
