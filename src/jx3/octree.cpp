@@ -202,6 +202,15 @@ int jx3_octree_leaf_index(const OctreeNode* root, int max_depth, OctreeLeafIndex
 
 namespace {
 
+// The cell of side cells from lo (scale = side / extent, 0 when flat) that
+// p falls in when the cells are even: a first guess, moved to the exact
+// cell by the boundary comparisons.
+int even_cell(double p, double lo, double scale, int side) {
+  if (!(scale > 0)) return 0;
+  const double x = (p - lo) * scale;
+  return !(x > 0) ? 0 : !(x < side - 1) ? side - 1 : static_cast<int>(x);
+}
+
 // The cells of one axis whose widened interval holds p: first..last, a
 // contiguous range since the widened boundaries grow with the cell.  False
 // when there is none.
@@ -210,11 +219,7 @@ bool axis_cells(const std::vector<double>& b, int side, double scale, double p, 
   if (!(p >= b[0] - margin && p <= b[side] + margin)) return false;
   // Start from the cell the coordinate falls in when the cells are even,
   // then move to the first cell whose widened upper end reaches p.
-  int i = 0;
-  if (scale > 0) {
-    const double x = (p - b[0]) * scale;
-    i = !(x > 0) ? 0 : !(x < side - 1) ? side - 1 : static_cast<int>(x);
-  }
+  int i = even_cell(p, b[0], scale, side);
   while (i > 0 && !(p > b[i] + margin)) --i;
   while (i < side && p > b[i + 1] + margin) ++i;
   if (i == side || p < b[i] - margin) return false;
@@ -293,11 +298,7 @@ int64_t jx3_octree_insert_cell(const OctreeLeafIndex& ix, const Dbl3& point) {
     if (!(b[0] <= p && p <= b[ix.Side])) return -1;
     // The descent takes the lo half whenever p <= mid: the first cell
     // whose upper boundary is not below p.
-    int i = 0;
-    if (ix.Scale[a] > 0) {
-      const double x = (p - b[0]) * ix.Scale[a];
-      i = !(x > 0) ? 0 : !(x < ix.Side - 1) ? ix.Side - 1 : static_cast<int>(x);
-    }
+    int i = even_cell(p, b[0], ix.Scale[a], ix.Side);
     while (i > 0 && !(p > b[i])) --i;
     while (i + 1 < ix.Side && p > b[i + 1]) ++i;
     cell[a] = i;
