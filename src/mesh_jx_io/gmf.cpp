@@ -239,7 +239,7 @@ class TextIn {
   int64_t offset() const { return base_ + static_cast<int64_t>(pos_); }
 
  private:
-  static constexpr size_t kCap = size_t{1} << 20;
+  static constexpr size_t kCap = size_t{128} << 10;
   // Keeps the unread bytes, appends more; false when nothing more came.
   bool refill() {
     if (eof_) return false;
