@@ -42,7 +42,9 @@ struct JxOutput {
 
 namespace {
 
-constexpr size_t kStreamBuffer = 1 << 20;
+// The output stream's buffer: items swapped into it are still in the core's
+// cache when the kernel copies them out.
+constexpr size_t kStreamBuffer = size_t{256} << 10;
 constexpr int kNameMax = 255;   // longest name of one directory entry
 constexpr int kShortName = 12;  // bytes of the final name in a hidden name
 constexpr int kMaxLinks = 40;   // symlinks followed before ELOOP

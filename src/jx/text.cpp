@@ -16,9 +16,10 @@
 #include "jx/jx_text.h"
 
 namespace {
-constexpr size_t kChunk = 1 << 20;
-// A text reader's buffer: small enough to stay in the core's own cache, so
-// that the bytes the kernel copies in are still there when they are parsed.
+// A text writer's and a text reader's buffer: small enough to stay in the
+// core's own cache, so that the bytes printed are still there when the
+// kernel copies them out, and the bytes it copies in when they are parsed.
+constexpr size_t kChunk = size_t{128} << 10;
 constexpr size_t kReadChunk = size_t{128} << 10;
 // A text writer starts with this much of its buffer: a small file touches
 // no more pages than it needs.
