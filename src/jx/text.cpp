@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "jx/jx_alloc.h"
 #include "jx/jx_file.h"
 #include "jx/jx_text.h"
@@ -321,6 +325,79 @@ inline uint64_t digits_value(uint64_t chunk, int n) {
   return ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
 }
 
+#if defined(__SSE2__)
+// Bit i of *digits / *spaces tells whether p[i] is a decimal digit / a
+// separator, for the 64 bytes at p.
+inline void block_masks(const char* p, uint64_t* digits, uint64_t* spaces) {
+  const __m128i below_zero = _mm_set1_epi8('0' - 1), above_nine = _mm_set1_epi8('9' + 1);
+  const __m128i blank = _mm_set1_epi8(' '), below_tab = _mm_set1_epi8(8),
+                above_cr = _mm_set1_epi8(14);
+  uint64_t d = 0, s = 0;
+  for (int j = 0; j < 4; ++j) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+    const __m128i dig = _mm_and_si128(_mm_cmpgt_epi8(c, below_zero), _mm_cmplt_epi8(c, above_nine));
+    const __m128i sp = _mm_or_si128(
+        _mm_cmpeq_epi8(c, blank),
+        _mm_and_si128(_mm_cmpgt_epi8(c, below_tab), _mm_cmplt_epi8(c, above_cr)));
+    d |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(dig))) << (16 * j);
+    s |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(sp))) << (16 * j);
+  }
+  *digits = d;
+  *spaces = s;
+}
+
+// The plain numbers wholly inside the 64 bytes at p, which begin at a token
+// or at a separator: unsigned runs of at most 10 digits that fit an int
+// (not starting with 0 unless only decimals are read), stored at v[k..n-1]
+// in order.  Their starts and ends come from the byte masks, so the numbers
+// are converted independently of each other.  Returns the new k; p moves to
+// the separator after the last number taken (past the block when it holds
+// separators only).  A token it does not take is left for the caller, and
+// *other is set to just past the first byte that is neither a digit nor a
+// separator, if any: the numbers before it take the byte-wise path.
+int64_t block_integers(const char*& p, int* v, int64_t k, int64_t n, bool decimal,
+                       const char** other) {
+  uint64_t digits, spaces;
+  block_masks(p, &digits, &spaces);
+  uint64_t starts = digits & ~(digits << 1);
+  uint64_t ends = digits & (spaces >> 1);
+  const uint64_t odd = ~(digits | spaces);
+  if (odd) {
+    const int o = std::countr_zero(odd);
+    *other = p + o + 1;
+    const uint64_t before = (uint64_t{1} << o) - 1;
+    starts &= before;
+    ends &= before;
+  } else if (starts == 0) {
+    p += 64;
+    return k;
+  }
+  const char* const base = p;
+  while (starts && ends && k < n) {
+    const int s = std::countr_zero(starts);
+    const int len = std::countr_zero(ends) - s + 1;
+    const char* q = base + s;
+    if (len > 10 || (!decimal && *q == '0')) break;
+    uint64_t chunk;
+    std::memcpy(&chunk, q, 8);
+    uint64_t x;
+    if (len <= 8) {
+      x = digits_value(chunk, len);
+    } else {
+      uint64_t rest;
+      std::memcpy(&rest, q + 8, 8);
+      x = digits_value(chunk, 8) * (len == 9 ? 10 : 100) + digits_value(rest, len - 8);
+      if (x > static_cast<uint64_t>(INT32_MAX)) break;
+    }
+    v[k++] = static_cast<int>(x);
+    p = q + len;
+    starts &= starts - 1;
+    ends &= ends - 1;
+  }
+  return k;
+}
+#endif
+
 }  // namespace
 
 int JxTextReader::next_int(int& value) { return next_integer(value, false); }
@@ -393,7 +470,17 @@ int64_t JxTextReader::next_integers(int* v, int64_t n, bool decimal) {
     // Numbers that begin before safe lie whole in the buffer.
     const char* p = buf_ + pos_;
     const char* const safe = buf_ + end_ - (eof_ ? 0 : kFast);
+#if defined(__SSE2__)
+    // Numbers before this point take the byte-wise path.
+    const char* plain_until = p;
+#endif
     for (; k < n; ++k) {
+#if defined(__SSE2__)
+      if (p >= plain_until && safe - p >= 64) {
+        k = block_integers(p, v, k, n, decimal, &plain_until);
+        if (k == n) break;
+      }
+#endif
       while (is_space(*p)) ++p;
       if (p >= safe) break;
       const char* q = p;

@@ -624,21 +624,29 @@ TEST(Text, ReaderNumbersAcrossTheBufferEnd) {
 
 // Batches of decimal integers read the numbers next_decimal reads one by
 // one, across refills, and stop at the first token that is not one.
-TEST(Text, ReaderDecimalBatchesMatchStrtol) {
+// Signed and unsigned token sets: runs of plain unsigned numbers are
+// converted a block of bytes at a time, the others byte by byte.
+class TextDecimalBatches : public testing::TestWithParam<bool> {};
+
+TEST_P(TextDecimalBatches, MatchStrtol) {
+  const bool signs = GetParam();
   std::mt19937_64 rng(77);
   const std::string long_blank(300, ' ');
   std::vector<std::string> tokens;
   std::vector<int> want;
   const char* fixed[] = {"0", "-0", "+12", "007", "-0010", "2147483647", "-2147483648",
                          "0000000000000000000042", "+0000000001", "1234567890"};
+  const char* fixed_unsigned[] = {"0", "00", "12", "007", "0010", "2147483647", "999999999",
+                                  "0000000000000000000042", "0000000001", "1234567890"};
   for (int i = 0; tokens.size() < 400000; ++i) {
     std::string t;
     if (i % 50 == 0) {
-      t = fixed[(i / 50) % 10];
+      t = (signs ? fixed : fixed_unsigned)[(i / 50) % 10];
     } else {
-      if (i % 7 == 0) t += "-";
-      const int len = 1 + static_cast<int>(rng() % 9);
+      if (signs && i % 7 == 0) t += "-";
+      const int len = 1 + static_cast<int>(rng() % 10);
       for (int k = 0; k < len; ++k) t += static_cast<char>('0' + rng() % 10);
+      if (len == 10) t[t.size() - 10] = static_cast<char>('0' + rng() % 2);  // within 32 bits
     }
     tokens.push_back(t);
     want.push_back(static_cast<int>(std::strtol(t.c_str(), nullptr, 10)));
@@ -688,19 +696,28 @@ TEST(Text, ReaderDecimalBatchesMatchStrtol) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Text, TextDecimalBatches, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& i) {
+                           return i.param ? "Signed" : "Unsigned";
+                         });
+
 // Batches of integers in read_int's forms (octal, hexadecimal, signs) give
 // what read_int gives one by one, across refills, up to the first token
 // that is not an integer.
-TEST(Text, ReaderIntBatchesMatchReadInt) {
+class TextIntBatches : public testing::TestWithParam<bool> {};
+
+TEST_P(TextIntBatches, MatchReadInt) {
+  const bool signs = GetParam();
   std::mt19937_64 rng(78);
   const char* odd[] = {"010", "0x1F", "0", "-0", "+7", "-0X10", "0777", "2147483647", "-2147483648", "00"};
+  const char* odd_unsigned[] = {"010", "0x1F", "0", "07", "7", "0X10", "0777", "2147483647", "1000000000", "00"};
   std::string text;
   int tokens = 0;
   for (int i = 0; i < 300000; ++i, ++tokens) {
     if (i % 40 == 0) {
-      text += odd[(i / 40) % 10];
+      text += (signs ? odd : odd_unsigned)[(i / 40) % 10];
     } else {
-      if (i % 7 == 0) text += "-";
+      if (signs && i % 7 == 0) text += "-";
       text += std::to_string(1 + rng() % 999999999);
     }
     text += i % 911 == 0 ? std::string(300, ' ') : i % 3 == 0 ? "\n" : " ";
@@ -738,6 +755,11 @@ TEST(Text, ReaderIntBatchesMatchReadInt) {
   EXPECT_EQ(next, 13);
   std::fclose(f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Text, TextIntBatches, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& i) {
+                           return i.param ? "Signed" : "Unsigned";
+                         });
 
 }  // namespace
 
