@@ -30,7 +30,7 @@ constexpr const char* kWriteError = "*** ERROR : error writing STL surface grid 
 // Binary layout.
 constexpr int kHeaderBytes = 80;
 constexpr int kFacetBytes = 50;
-constexpr int64_t kFacetBlock = 8192;  // facets moved per read or write
+constexpr int64_t kFacetBlock = 2048;  // facets moved per read or write
 
 // Merge factor of the reader.
 double g_merge_factor = 0.05;
