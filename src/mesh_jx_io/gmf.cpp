@@ -656,6 +656,37 @@ void put_line(GmfFile* f, const double* reals, const int* ints, bool block) {
   f->wpos += o - start;
 }
 
+// Binary lines of NR 8-byte reals and NI 4-byte integers, in machine order:
+// each line moved with copies of a fixed size.
+template <int NR, int NI>
+void put_binary_lines(GmfFile* f, int64_t count, const double* reals, const int* ints) {
+  constexpr size_t kLine = 8 * NR + 4 * NI;
+  for (int64_t l = 0; l < count; ++l) {
+    reserve_out(f, kLine);
+    char* o = f->wbuf + f->wlen;
+    std::memcpy(o, reals + l * NR, 8 * NR);
+    std::memcpy(o + 8 * NR, ints + l * NI, 4 * NI);
+    f->wlen += kLine;
+  }
+  f->wpos += count * static_cast<int64_t>(kLine);
+}
+
+template <int NR, int NI>
+void take_binary_lines(const unsigned char* p, int64_t lines, double* reals, int* ints) {
+  constexpr size_t kLine = 8 * NR + 4 * NI;
+  for (int64_t l = 0; l < lines; ++l, p += kLine) {
+    std::memcpy(reals + l * NR, p, 8 * NR);
+    std::memcpy(ints + l * NI, p + 8 * NR, 4 * NI);
+  }
+}
+
+// True for the vertex lines of 2D and 3D files with 8-byte reals and 4-byte
+// integers, which take the fixed-size copies.
+bool vertex_lines(const GmfFile* f, int nr, int ni, const double* reals, const int* ints) {
+  return f->binary && f->R == 8 && f->I == 4 && !f->swap && ni == 1 && (nr == 2 || nr == 3) &&
+         reals != nullptr && ints != nullptr;
+}
+
 }  // namespace
 
 // ---- public routines --------------------------------------------------------
@@ -842,6 +873,13 @@ int gmf_get_block(GmfFile* f, int code, int64_t count, double* reals, int* ints)
     unsigned char* p = f->raw.data();
     const size_t bytes = static_cast<size_t>(lines * lb);
     if (std::fread(p, 1, bytes, f->fp) != bytes) return GMF_ERR_READ;
+    if (vertex_lines(f, nr, ni, reals, ints)) {
+      if (nr == 3)
+        take_binary_lines<3, 1>(p, lines, reals + first * 3, ints + first);
+      else
+        take_binary_lines<2, 1>(p, lines, reals + first * 2, ints + first);
+      continue;
+    }
     for (int64_t l = 0; l < lines; ++l) {
       double* rd = reals ? reals + (first + l) * nr : nullptr;
       int* id = ints ? ints + (first + l) * ni : nullptr;
@@ -960,6 +998,11 @@ int gmf_set_block(GmfFile* f, int code, int64_t count, const double* reals, cons
     } else {
       put_bytes(f, ints, bytes);
     }
+  } else if (vertex_lines(f, nr, ni, reals, ints)) {
+    if (nr == 3)
+      put_binary_lines<3, 1>(f, count, reals, ints);
+    else
+      put_binary_lines<2, 1>(f, count, reals, ints);
   } else {
     for (int64_t l = 0; l < count; ++l)
       put_line(f, reals ? reals + l * nr : nullptr, ints ? ints + l * ni : nullptr, true);
