@@ -24,7 +24,6 @@ namespace {
 // core's own cache, so that the bytes printed are still there when the
 // kernel copies them out, and the bytes it copies in when they are parsed.
 constexpr size_t kChunk = size_t{128} << 10;
-constexpr size_t kReadChunk = size_t{128} << 10;
 // A text writer starts with this much of its buffer: a small file touches
 // no more pages than it needs.
 constexpr size_t kFirstChunk = size_t{64} << 10;
@@ -211,13 +210,13 @@ bool jx_parse_numbers(std::string_view line, int count, double* v) {
   return true;
 }
 
-JxTextReader::JxTextReader(FILE* file) : file_(file), cap_(kReadChunk) {
+JxTextReader::JxTextReader(FILE* file) : file_(file), cap_(kChunk) {
   // A small file gets a buffer of its own size (never below twice the
   // longest token kept whole), so that reading many small files does not
   // pay for a large buffer each time.
   struct stat st{};
   if (file && ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-      static_cast<uint64_t>(st.st_size) + 1 < kReadChunk)
+      static_cast<uint64_t>(st.st_size) + 1 < kChunk)
     cap_ = std::max<size_t>(static_cast<size_t>(st.st_size) + 1, 2 * kMaxToken);
   buf_ = static_cast<char*>(jx_malloc_buffer(static_cast<int64_t>(cap_ + kSlack)));
   if (!buf_) {

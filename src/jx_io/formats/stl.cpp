@@ -454,8 +454,9 @@ int read_ascii(FILE* file, int Message_Flag, GridArrays& g, Merger* merger) {
         // The facet is complete: merge its vertices in order.
         // (The root of the shortest squared edge is the shortest edge: the
         // square root is rounded monotonically.)
-        const double t = g_merge_factor * std::sqrt(std::min({edge_squared(v[0], v[1]), edge_squared(v[1], v[2]),
-                                                              edge_squared(v[2], v[0])}));
+        const double shortest_squared = std::min(
+            {edge_squared(v[0], v[1]), edge_squared(v[1], v[2]), edge_squared(v[2], v[0])});
+        const double t = g_merge_factor * std::sqrt(shortest_squared);
         Int3 n{};
         for (int k = 0; k < 3; ++k)
           if (merger->merge(v[k], t, n[k]) != 0) return 1;
