@@ -22,7 +22,10 @@
 #include "jx/jx_output.h"
 
 #ifdef JX_HAVE_ISAL
+#include <dlfcn.h>
 #include <isa-l/igzip_lib.h>
+
+#include <mutex>
 #endif
 
 // Test access: use zlib for gzip even where ISA-L is built in.
@@ -34,9 +37,47 @@ constexpr size_t kInChunk = size_t{1} << 20;
 constexpr size_t kOutChunk = size_t{4} << 20;
 constexpr size_t kDefaultMemoryLimit = size_t{64} << 20;
 
+#ifdef JX_HAVE_ISAL
+// ISA-L is loaded, from the file found at build time, when gzip data is
+// first met: linked in, it would be mapped and bound at every start of the
+// program, for the few runs that meet gzip data.  Without it, zlib serves.
+struct IsalCalls {
+  decltype(&::isal_inflate_init) inflate_init = nullptr;
+  decltype(&::isal_inflate) inflate = nullptr;
+  decltype(&::isal_inflate_reset) inflate_reset = nullptr;
+  decltype(&::isal_deflate_init) deflate_init = nullptr;
+  decltype(&::isal_deflate) deflate = nullptr;
+};
+IsalCalls g_isal;
+bool g_isal_loaded = false;
+std::once_flag g_isal_once;
+
+template <class F>
+bool bind(void* handle, const char* name, F& f) {
+  f = reinterpret_cast<F>(::dlsym(handle, name));
+  return f != nullptr;
+}
+
+void load_isal() {
+  void* h = ::dlopen(JX_ISAL_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+  if (!h) return;
+  IsalCalls c;
+  if (bind(h, "isal_inflate_init", c.inflate_init) && bind(h, "isal_inflate", c.inflate) &&
+      bind(h, "isal_inflate_reset", c.inflate_reset) &&
+      bind(h, "isal_deflate_init", c.deflate_init) && bind(h, "isal_deflate", c.deflate)) {
+    g_isal = c;
+    g_isal_loaded = true;
+  } else {
+    ::dlclose(h);
+  }
+}
+#endif
+
 bool use_isal() {
 #ifdef JX_HAVE_ISAL
-  return !jx_compress_force_zlib;
+  if (jx_compress_force_zlib) return false;
+  std::call_once(g_isal_once, load_isal);
+  return g_isal_loaded;
 #else
   return false;
 #endif
@@ -192,7 +233,7 @@ bool gunzip_isal(Source& in, Destination& out, uint8_t* obuf, std::string* reaso
     *reason = "unable to allocate the decompression state";
     return false;
   }
-  isal_inflate_init(st.get());
+  g_isal.inflate_init(st.get());
   st->crc_flag = ISAL_GZIP;
   bool any_member = false;
   for (;;) {
@@ -205,7 +246,7 @@ bool gunzip_isal(Source& in, Destination& out, uint8_t* obuf, std::string* reaso
     st->avail_in = static_cast<uint32_t>(in.avail_);
     st->next_out = obuf;
     st->avail_out = static_cast<uint32_t>(kOutChunk);
-    const int r = isal_inflate(st.get());
+    const int r = g_isal.inflate(st.get());
     in.next_ = st->next_in;
     in.avail_ = st->avail_in;
     if (r < 0) {
@@ -230,7 +271,7 @@ bool gunzip_isal(Source& in, Destination& out, uint8_t* obuf, std::string* reaso
         *reason = damaged("trailing garbage");
         return false;
       }
-      isal_inflate_reset(st.get());
+      g_isal.inflate_reset(st.get());
       st->crc_flag = ISAL_GZIP;
     }
   }
@@ -373,7 +414,7 @@ struct Compressor {
       do {
         zs->next_out = out.get();
         zs->avail_out = static_cast<uint32_t>(kWriteChunk);
-        if (isal_deflate(zs.get()) != COMP_OK) return failed = true, false;
+        if (g_isal.deflate(zs.get()) != COMP_OK) return failed = true, false;
         if (!emit(kWriteChunk - zs->avail_out)) return false;
       } while (zs->avail_in > 0 || zs->avail_out == 0 ||
                (finish && zs->internal_state.state != ZSTATE_END));
@@ -486,7 +527,7 @@ FILE* jx_compress_stream_open(int kind, FILE* sink) {
     k->zs.reset(new (std::nothrow) isal_zstream);
     k->level_buf.reset(new (std::nothrow) uint8_t[ISAL_DEF_LVL1_DEFAULT]);
     if (!k->zs || !k->level_buf) return nullptr;
-    isal_deflate_init(k->zs.get());
+    g_isal.deflate_init(k->zs.get());
     k->zs->gzip_flag = IGZIP_GZIP;
     k->zs->level = 1;
     k->zs->level_buf = k->level_buf.get();
