@@ -92,6 +92,15 @@ int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_
                     int Vol_Pent_6_Flag, int Vol_Tet_Flag, GridArrays& g) {
   const int64_t faces = static_cast<int64_t>(g.Number_of_Surf_Trias) + g.Number_of_Surf_Quads;
   const int N = g.Number_of_Nodes;
+  // Nothing to remove from a grid whose nodes are all in use (as its read
+  // found them): nothing changes but the boundary-layer count's bound.
+  const bool removes_faces = Number_of_Rm_Surf_IDs > 0 && Rm_Surf_IDs != nullptr && g.Surf_ID.present();
+  if (g.Every_Node_Used && !removes_faces && Surf_Quad_Flag == 1 && Surf_Tria_Flag == 1 &&
+      Vol_Hex_Flag == 1 && Vol_Pent_5_Flag == 1 && Vol_Pent_6_Flag == 1 && Vol_Tet_Flag == 1) {
+    g.Number_of_BL_Vol_Tets = std::clamp(g.Number_of_BL_Vol_Tets, 0, g.Number_of_Vol_Tets);
+    return 0;
+  }
+  g.Every_Node_Used = false;
   int err = 0;
   // map: kept-face marks of the removal, then the new node numbers; used:
   // one byte per node, set for the nodes of every kept face, element and
@@ -105,7 +114,7 @@ int jx_io_edit_grid(int Number_of_Rm_Surf_IDs, const int* Rm_Surf_IDs, int Surf_
     return 1;
   }
 
-  if (Number_of_Rm_Surf_IDs > 0 && Rm_Surf_IDs != nullptr && g.Surf_ID.present())
+  if (removes_faces)
     remove_surf_ids(Number_of_Rm_Surf_IDs, Rm_Surf_IDs, g, map);
 
   // The marks land all over it: its pages are mapped in one go.  A fresh

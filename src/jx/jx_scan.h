@@ -18,6 +18,11 @@ void jx_int_mark(const int* a, int64_t n, int* map, int last, int value);
 // marks in cache).
 void jx_byte_mark(const int* a, int64_t n, unsigned char* used, int last);
 
+// The check of a[0..n-1] against 1..last and jx_byte_mark in one pass:
+// used[a[i]] = 1 for every a[i] in 1..last.  True when every a[i] lies in
+// 1..last.
+bool jx_byte_mark_within(const int* a, int64_t n, unsigned char* used, int last);
+
 // True when map[i] == i for i in 1..n.
 bool jx_int_is_identity(const int* map, int64_t n);
 

@@ -2,8 +2,10 @@
 //
 // The range scan works on blocks of ints held in vector registers (AVX2
 // where the processor has it, else compiler vector extensions, so it stays
-// fast at any optimisation level and on any x86-64); the gathers through a map are plain loops unrolled by
-// hand, their cost is the memory traffic.
+// fast at any optimisation level and on any x86-64).  The marks and the
+// gathers through a map test every number against the grid; with AVX2 a
+// block of 8 numbers is tested at once, and a block all inside the grid is
+// marked or renumbered without a branch per number.
 #include "jx/jx_scan.h"
 
 #include <immintrin.h>
@@ -77,6 +79,17 @@ bool has_avx2() {
   return yes;
 }
 
+// True when the 8 numbers at a are all in 1..last (AVX2 compares).  Blocks
+// found so need no test number by number: marking or renumbering them is a
+// plain store or gather, and the per-number branches of the general loops
+// (their cost, not the memory traffic, bounds those loops) go.
+__attribute__((target("avx2"), always_inline)) inline bool block_in_grid(const int* a, __m256i one,
+                                                                          __m256i top) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+  const __m256i out = _mm256_or_si256(_mm256_cmpgt_epi32(one, v), _mm256_cmpgt_epi32(v, top));
+  return _mm256_testz_si256(out, out);
+}
+
 }  // namespace
 
 void jx_int_min_max(const int* a, int64_t n, int* lo, int* hi) {
@@ -110,19 +123,98 @@ void jx_int_min_max(const int* a, int64_t n, int* lo, int* hi) {
   *hi = h;
 }
 
-void jx_int_renumber(int* a, int64_t n, const int* map, int last) {
-  if (n <= 0 || last <= 0) return;
-  const unsigned top = static_cast<unsigned>(last);
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    int v0 = a[i], v1 = a[i + 1], v2 = a[i + 2], v3 = a[i + 3];
+namespace {
+
+// The general loops, which test every number.  The pointers are restrict:
+// a byte store may alias anything, and would otherwise make the compiler
+// reload them after every mark.
+// Marks the numbers in 1..last; false when some number was not.
+bool mark_tested(const int* __restrict a, int64_t from, int64_t to, unsigned char* __restrict used,
+                 unsigned top) {
+  unsigned outside = 0;
+  int64_t i = from;
+  for (; i + 4 <= to; i += 4) {
+    const int v0 = a[i], v1 = a[i + 1], v2 = a[i + 2], v3 = a[i + 3];
+    if (in_grid(v0, top)) used[v0] = 1; else outside = 1;
+    if (in_grid(v1, top)) used[v1] = 1; else outside = 1;
+    if (in_grid(v2, top)) used[v2] = 1; else outside = 1;
+    if (in_grid(v3, top)) used[v3] = 1; else outside = 1;
+  }
+  for (; i < to; ++i) {
+    if (in_grid(a[i], top)) used[a[i]] = 1; else outside = 1;
+  }
+  return outside == 0;
+}
+
+void renumber_tested(int* __restrict a, int64_t from, int64_t to, const int* __restrict map,
+                     unsigned top) {
+  int64_t i = from;
+  for (; i + 4 <= to; i += 4) {
+    const int v0 = a[i], v1 = a[i + 1], v2 = a[i + 2], v3 = a[i + 3];
     if (in_grid(v0, top)) a[i] = map[v0];
     if (in_grid(v1, top)) a[i + 1] = map[v1];
     if (in_grid(v2, top)) a[i + 2] = map[v2];
     if (in_grid(v3, top)) a[i + 3] = map[v3];
   }
-  for (; i < n; ++i)
+  for (; i < to; ++i)
     if (in_grid(a[i], top)) a[i] = map[a[i]];
+}
+
+// The same loops over blocks of 8 checked with AVX2: a block all inside
+// the grid is marked or renumbered without tests.  Return the number of
+// ints done (a multiple of 8) and, for marking, whether some number was
+// outside.
+__attribute__((target("avx2"))) int64_t mark_blocks(const int* __restrict a, int64_t n,
+                                                    unsigned char* __restrict used, int last,
+                                                    bool* inside) {
+  const __m256i one = _mm256_set1_epi32(1), top = _mm256_set1_epi32(last);
+  bool all = true;
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    if (block_in_grid(a + i, one, top)) {
+      used[a[i]] = 1;
+      used[a[i + 1]] = 1;
+      used[a[i + 2]] = 1;
+      used[a[i + 3]] = 1;
+      used[a[i + 4]] = 1;
+      used[a[i + 5]] = 1;
+      used[a[i + 6]] = 1;
+      used[a[i + 7]] = 1;
+    } else if (!mark_tested(a, i, i + 8, used, static_cast<unsigned>(last))) {
+      all = false;
+    }
+  }
+  *inside = all;
+  return i;
+}
+
+__attribute__((target("avx2"))) int64_t renumber_blocks(int* __restrict a, int64_t n,
+                                                        const int* __restrict map, int last) {
+  const __m256i one = _mm256_set1_epi32(1), top = _mm256_set1_epi32(last);
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    if (block_in_grid(a + i, one, top)) {
+      a[i] = map[a[i]];
+      a[i + 1] = map[a[i + 1]];
+      a[i + 2] = map[a[i + 2]];
+      a[i + 3] = map[a[i + 3]];
+      a[i + 4] = map[a[i + 4]];
+      a[i + 5] = map[a[i + 5]];
+      a[i + 6] = map[a[i + 6]];
+      a[i + 7] = map[a[i + 7]];
+    } else {
+      renumber_tested(a, i, i + 8, map, static_cast<unsigned>(last));
+    }
+  }
+  return i;
+}
+
+}  // namespace
+
+void jx_int_renumber(int* a, int64_t n, const int* map, int last) {
+  if (n <= 0 || last <= 0) return;
+  const int64_t done = has_avx2() ? renumber_blocks(a, n, map, last) : 0;
+  renumber_tested(a, done, n, map, static_cast<unsigned>(last));
 }
 
 void jx_int_mark(const int* a, int64_t n, int* map, int last, int value) {
@@ -133,18 +225,15 @@ void jx_int_mark(const int* a, int64_t n, int* map, int last, int value) {
 }
 
 void jx_byte_mark(const int* a, int64_t n, unsigned char* used, int last) {
-  if (n <= 0 || last <= 0) return;
-  const unsigned top = static_cast<unsigned>(last);
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    int v0 = a[i], v1 = a[i + 1], v2 = a[i + 2], v3 = a[i + 3];
-    if (in_grid(v0, top)) used[v0] = 1;
-    if (in_grid(v1, top)) used[v1] = 1;
-    if (in_grid(v2, top)) used[v2] = 1;
-    if (in_grid(v3, top)) used[v3] = 1;
-  }
-  for (; i < n; ++i)
-    if (in_grid(a[i], top)) used[a[i]] = 1;
+  (void)jx_byte_mark_within(a, n, used, last);
+}
+
+bool jx_byte_mark_within(const int* a, int64_t n, unsigned char* used, int last) {
+  if (n <= 0) return true;
+  if (last <= 0) return false;
+  bool inside = true;
+  const int64_t done = has_avx2() ? mark_blocks(a, n, used, last, &inside) : 0;
+  return mark_tested(a, done, n, used, static_cast<unsigned>(last)) && inside;
 }
 
 bool jx_int_is_identity(const int* map, int64_t n) {

@@ -151,14 +151,46 @@ bool all_numbers_within(const GridArrays& g, int lo, int hi) {
   return ok;
 }
 
+// all_numbers_within(g, 1, Number_of_Nodes), marking the nodes met in the
+// same pass: *every_used tells whether every node 1..Number_of_Nodes is
+// used by a face, element or edge.  Without the memory for the marks, the
+// plain check (and *every_used false).
+bool all_numbers_in_grid(const GridArrays& g, bool* every_used) {
+  *every_used = false;
+  const int N = g.Number_of_Nodes;
+  int err = 0;
+  JxArray<unsigned char> used;
+  if (N > 0) used.alloc_work(&err, static_cast<int64_t>(N) + 1);
+  if (N <= 0 || err > 0) return all_numbers_within(g, 1, N);
+  jx_alloc_prefault(used.data(), static_cast<int64_t>(N) + 1);
+  if (!jx_alloc_zero_filled(used.data())) std::fill(used.data(), used.data() + N + 1, 0);
+  bool ok = true;
+  auto run = [&](const auto& a, int count) {
+    if (!ok || count <= 0) return;
+    ok = jx_byte_mark_within(a[1].data(), static_cast<int64_t>(count) * static_cast<int64_t>(a[1].size()),
+                             used.data(), N);
+  };
+  run(g.Surf_Tria_Connectivity, g.Number_of_Surf_Trias);
+  run(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads);
+  run(g.Vol_Tet_Connectivity, g.Number_of_Vol_Tets);
+  run(g.Vol_Pent_5_Connectivity, g.Number_of_Vol_Pents_5);
+  run(g.Vol_Pent_6_Connectivity, g.Number_of_Vol_Pents_6);
+  run(g.Vol_Hex_Connectivity, g.Number_of_Vol_Hexs);
+  run(g.Surf_Edge_Connectivity, g.Number_of_Surf_Edges);
+  if (ok) *every_used = std::find(used.data() + 1, used.data() + N + 1, 0) == used.data() + N + 1;
+  return ok;
+}
+
 }  // namespace
 
 namespace {
 
 // The check of jx_io_check_grid; *from_one tells whether every node number
-// was found in 1..Number_of_Nodes (the grid is then not numbered from 0).
-int check_grid(GridArrays& g, int Zero_Based_Allowed, bool* from_one) {
+// was found in 1..Number_of_Nodes (the grid is then not numbered from 0),
+// and *every_used (when asked for) whether, besides, every node is used.
+int check_grid(GridArrays& g, int Zero_Based_Allowed, bool* from_one, bool* every_used = nullptr) {
   *from_one = false;
+  if (every_used) *every_used = false;
   if (!counts_valid(g)) {
     jx_error_message("*** ERROR 609 : grid file contains a negative count ***");
     return kReadError;
@@ -180,7 +212,7 @@ int check_grid(GridArrays& g, int Zero_Based_Allowed, bool* from_one) {
   }
   // Usual case first: one fast scan shows every node number in 1..nodes, so
   // no item has a number at or below 0 and the grid is not numbered from 0.
-  if (all_numbers_within(g, 1, g.Number_of_Nodes)) {
+  if (every_used ? all_numbers_in_grid(g, every_used) : all_numbers_within(g, 1, g.Number_of_Nodes)) {
     *from_one = true;
     g.Number_of_BL_Vol_Tets = std::clamp(g.Number_of_BL_Vol_Tets, 0, g.Number_of_Vol_Tets);
     return 0;
@@ -306,12 +338,13 @@ int read_passes(DispatchFrame& fr, const GridFileTypeRow& row, const GridReadReq
 int edit_after_read(const GridReadRequest& rq, int Bnd_Node_Value, int Message_Flag,
                     GridArrays& g) {
   // No reader hands on a node number outside the grid.
-  bool from_one = false;
-  int result = check_grid(g, 1, &from_one);
+  bool from_one = false, every_used = false;
+  int result = check_grid(g, 1, &from_one, &every_used);
   if (result != 0) return result;
 
   // Boundary compaction.
   if (rq.Bnd_Only_Flag && Bnd_Node_Value < g.Number_of_Nodes) {
+    every_used = false;
     JxArray<int> map;
     int Number_of_Bnd_Nodes = 0;
     result = jx3_keep_bnd_nodes(1, Number_of_Bnd_Nodes, g, map);
@@ -351,9 +384,13 @@ int edit_after_read(const GridReadRequest& rq, int Bnd_Node_Value, int Message_F
 
   // Separation by surface ID (surface grids only).
   if (rq.Separate_by_ID_Flag && element_total(g) == 0) {
+    every_used = false;
     result = jx3_separate_surf_ids(g);
     if (result != 0) return result;
   }
+  // Splitting quads and renumbering a grid numbered from 1 keep every node
+  // in use; the edit that follows the read need not look for unused ones.
+  g.Every_Node_Used = every_used && from_one;
   return 0;
 }
 

@@ -58,6 +58,12 @@ struct GridArrays {
   JxArray<double> BL_Thickness;            // per node
   JxArray<Int2> Surf_Edge_Connectivity;
   JxArray<int> Surf_Edge_ID;
+
+  // Set by the read dispatch when its node-number check found every node
+  // used by a face, element or edge, so that the grid edit run right after
+  // it need not look for unused nodes.  A caller that changes the
+  // connectivity or the node count before the edit clears it.
+  bool Every_Node_Used = false;
 };
 
 // 2D planar grid.  Bnd_Edge_Connectivity and Coordinates_2D are always

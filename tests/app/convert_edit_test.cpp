@@ -1,12 +1,15 @@
 // The grid edit on GridArrays records built in place: face numbering after
 // removals, volume IDs per kept kind, node compaction, edges, and the map
-// allocation failure.
+// allocation failure; and after a real read, which tells the edit when
+// every node is in use.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/grid_edit.h"
 #include "jx/jx_alloc.h"
+#include "support/grid3d_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -130,6 +133,65 @@ TEST(GridEdit, MapAllocationFailureLeavesTheGridUnchanged) {
   EXPECT_EQ(g.Number_of_Nodes, 9);
   EXPECT_EQ(g.Number_of_Surf_Quads, 2);
   EXPECT_EQ(g.Surf_ID[2], 9);
+}
+
+// The read's check tells whether every node is in use; the edit relies on
+// it only while it has nothing to remove.  Cases: a grid read as it is, the
+// same grid with a node no one uses, numbered from 0, and read for its
+// boundary only.
+TEST(GridEdit, AfterAReadOnlyUnusedNodesAreDropped) {
+  struct Case {
+    const char* what;
+    int extra_nodes;
+    bool from_zero;
+    int bnd_only;
+    bool every_used;
+    int nodes_after_edit;
+  };
+  const Case cases[] = {
+      {"all used", 0, false, 0, true, 10},
+      {"unused node", 1, false, 0, false, 10},
+      {"numbered from 0", 0, true, 0, false, 10},
+      {"boundary only", 0, false, -1, true, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jxt::TempDir d;
+    GridArrays g;
+    g3d::make_small(g);
+    if (c.extra_nodes > 0) {
+      int err = 0;
+      g.Coordinates.resize(&err, g.Number_of_Nodes + c.extra_nodes + 1);
+      for (int k = 1; k <= c.extra_nodes; ++k) g.Coordinates[g.Number_of_Nodes + k] = {9, 9, 9};
+      g.Number_of_Nodes += c.extra_nodes;
+      ASSERT_EQ(err, 0);
+    }
+    if (c.from_zero) {
+      for (int f = 1; f <= 2; ++f)
+        for (int& n : g.Surf_Tria_Connectivity[f]) --n;
+      for (int& n : g.Surf_Quad_Connectivity[1]) --n;
+      for (int& n : g.Vol_Tet_Connectivity[1]) --n;
+      for (int& n : g.Vol_Pent_5_Connectivity[1]) --n;
+      for (int& n : g.Vol_Pent_6_Connectivity[1]) --n;
+      for (int& n : g.Vol_Hex_Connectivity[1]) --n;
+    }
+    const std::string file = d.file("g.lb8.ugrid");
+    ASSERT_EQ(g3d::write_grid(file, g).result, 0);
+    GridArrays r;
+    ASSERT_EQ(g3d::read_grid(file, r, c.bnd_only).result, 0);
+    EXPECT_EQ(r.Every_Node_Used, c.every_used);
+    ASSERT_EQ(edit(r), 0);
+    EXPECT_EQ(r.Number_of_Nodes, c.nodes_after_edit);
+    // Whatever the read found, a removal still removes and compacts: the
+    // quad of ID -3 goes and with it nodes 7 and 8, used by nothing else
+    // once the volume kinds are dropped.
+    GridArrays again;
+    ASSERT_EQ(g3d::read_grid(file, again, c.bnd_only).result, 0);
+    ASSERT_EQ(edit(again, {-3}, 1, 1, 0, 0, 0, 0), 0);
+    EXPECT_EQ(again.Number_of_Surf_Quads, 0);
+    EXPECT_EQ(again.Number_of_Nodes, 4);
+    EXPECT_FALSE(again.Every_Node_Used);
+  }
 }
 
 }  // namespace

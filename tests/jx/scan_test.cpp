@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "jx/jx_scan.h"
@@ -47,10 +48,13 @@ TEST(Scan, RenumberAndMarkSkipNumbersOutsideTheGrid) {
   std::vector<int> map(last + 1);
   for (int i = 1; i <= last; ++i) map[i] = last + 1 - i;
   std::mt19937 rng(11);
-  for (int64_t n : {0, 1, 3, 4, 5, 17, 1001}) {
+  // Numbers outside the grid often (every block of 8 holds some) and
+  // seldom (most blocks are all inside, the blocks without tests).
+  for (auto [spread, n] : {std::pair<int, int64_t>{5, 0}, {5, 1}, {5, 3}, {5, 4}, {5, 5}, {5, 17},
+                           {5, 1001}, {100, 17}, {100, 1001}, {100, 4099}}) {
     std::vector<int> a(static_cast<size_t>(n));
     for (int& v : a) {
-      switch (rng() % 5) {
+      switch (rng() % spread) {
         case 0: v = 0; break;
         case 1: v = last + 1 + static_cast<int>(rng() % 3); break;
         case 2: v = INT_MIN; break;
@@ -67,6 +71,17 @@ TEST(Scan, RenumberAndMarkSkipNumbersOutsideTheGrid) {
     std::vector<unsigned char> used(last + 1, 0);
     jx_byte_mark(a.data(), n, used.data(), last);
     EXPECT_EQ(used, want_used) << n;
+    // The checked form: the same marks and whether every number was
+    // inside, also when only the last one is not.
+    const bool inside = std::all_of(a.begin(), a.end(), [](int v) { return v >= 1 && v <= last; });
+    std::vector<unsigned char> checked(last + 1, 0);
+    EXPECT_EQ(jx_byte_mark_within(a.data(), n, checked.data(), last), inside) << n;
+    EXPECT_EQ(checked, want_used) << n;
+    std::vector<int> in_range(static_cast<size_t>(n) + 1);
+    for (size_t i = 0; i + 1 < in_range.size(); ++i) in_range[i] = 1 + static_cast<int>(i % last);
+    in_range.back() = last + 1;
+    EXPECT_TRUE(jx_byte_mark_within(in_range.data(), n, checked.data(), last)) << n;
+    EXPECT_FALSE(jx_byte_mark_within(in_range.data(), n + 1, checked.data(), last)) << n;
     std::vector<int> marks(last + 1, 0);
     jx_int_mark(a.data(), n, marks.data(), last, 9);
     for (int i = 0; i <= last; ++i) EXPECT_EQ(marks[i], want_used[i] ? 9 : 0) << n << " " << i;
