@@ -311,8 +311,8 @@ struct GmfFile {
 
 namespace {
 
-constexpr size_t kWriteCap = size_t{1} << 20;
-constexpr int64_t kChunkBytes = int64_t{1} << 20;
+constexpr size_t kWriteCap = size_t{1} << 17;
+constexpr int64_t kChunkBytes = int64_t{1} << 17;
 
 int reals_of(const Keyword& k, int dim, const std::vector<int>& types) {
   switch (k.reals) {

@@ -21,7 +21,7 @@
 namespace {
 
 // Lines moved per block between the file and the arrays.
-constexpr int64_t kChunkLines = 16384;
+constexpr int64_t kChunkLines = 4096;
 
 // Pyramid node order: file position i holds system node kPyramid[i], both
 // ways (the map is its own inverse).
