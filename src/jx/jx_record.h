@@ -347,20 +347,29 @@ struct ColumnLayout {
   off_t end(size_t K) const { return start + static_cast<off_t>(record(K)); }
 };
 
+// Rows of a block moved by the column helpers: K columns of File values
+// side by side in the scratch block.
+template <class File, size_t K>
+constexpr int64_t column_rows() {
+  return std::min<int64_t>(kRowsPerBlock, kBlock * 8 / static_cast<int64_t>(K * sizeof(File)));
+}
+
 // Writes the values of the K records from rows 1..c.count of `rows` (File:
 // the value type on file; field pos[k] of a row goes to record k).  Only the
-// values are written; the stream is left after the last one.
+// values are written; the stream is left after the last one.  The rows of a
+// block are passed over once, spread into the K pieces side by side.
 template <class File, class Row, size_t K>
 bool write_columns(FILE* f, const ColumnLayout& c, const size_t (&pos)[K], const Row* rows) {
+  constexpr int64_t kRows = column_rows<File, K>();
   File* buf = static_cast<File*>(scratch_block());
-  for (int64_t first = 0; first < c.count; first += kRowsPerBlock) {
-    const int64_t m = std::min(kRowsPerBlock, c.count - first);
+  for (int64_t first = 0; first < c.count; first += kRows) {
+    const int64_t m = std::min(kRows, c.count - first);
     const Row* r = rows + first + 1;
+    for (int64_t i = 0; i < m; ++i)
+      for (size_t k = 0; k < K; ++k) buf[k * kRows + i] = static_cast<File>(r[i][pos[k]]);
     for (size_t k = 0; k < K; ++k) {
-      const size_t p = pos[k];
-      for (int64_t i = 0; i < m; ++i) buf[i] = static_cast<File>(r[i][p]);
       if (fseeko(f, c.at(k, first), SEEK_SET) != 0 ||
-          jx_fwrite(buf, sizeof(File), static_cast<size_t>(m), f) != static_cast<size_t>(m))
+          jx_fwrite(buf + k * kRows, sizeof(File), static_cast<size_t>(m), f) != static_cast<size_t>(m))
         return false;
     }
   }
@@ -369,20 +378,23 @@ bool write_columns(FILE* f, const ColumnLayout& c, const size_t (&pos)[K], const
 
 // Reads the first keep values of each of the K records into rows 1..keep of
 // `rows` (value i of record k to field pos[k] of row i + 1).  The stream is
-// left after the K records.  False when the file ends first.
+// left after the K records.  False when the file ends first.  The K pieces
+// of a block are read side by side, then gathered into the rows in one pass.
 template <class File, class Row, size_t K>
 bool read_columns(FILE* f, const ColumnLayout& c, int64_t keep, const size_t (&pos)[K], Row* rows) {
+  constexpr int64_t kRows = column_rows<File, K>();
   File* buf = static_cast<File*>(scratch_block());
-  for (int64_t first = 0; first < keep; first += kRowsPerBlock) {
-    const int64_t m = std::min(kRowsPerBlock, keep - first);
+  for (int64_t first = 0; first < keep; first += kRows) {
+    const int64_t m = std::min(kRows, keep - first);
     Row* r = rows + first + 1;
     for (size_t k = 0; k < K; ++k) {
       if (fseeko(f, c.at(k, first), SEEK_SET) != 0 ||
-          jx_fread(buf, sizeof(File), static_cast<size_t>(m), f) != static_cast<size_t>(m))
+          jx_fread(buf + k * kRows, sizeof(File), static_cast<size_t>(m), f) != static_cast<size_t>(m))
         return false;
-      const size_t p = pos[k];
-      for (int64_t i = 0; i < m; ++i) r[i][p] = static_cast<typename Row::value_type>(buf[i]);
     }
+    for (int64_t i = 0; i < m; ++i)
+      for (size_t k = 0; k < K; ++k)
+        r[i][pos[k]] = static_cast<typename Row::value_type>(buf[k * kRows + i]);
   }
   return fseeko(f, c.end(K), SEEK_SET) == 0;
 }
