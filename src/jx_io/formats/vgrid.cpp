@@ -89,15 +89,21 @@ int read_bc(const std::string& case_name, GridArrays* g, int* n_tri) {
           (head[0] > 0 && (g->Surf_Tria_Connectivity.size() < head[0] + 1 ||
                            g->Surf_ID.size() < head[0] + 1)))
         result = 1;
-      for (int t = 1; result == 0 && t <= head[0]; ++t) {
-        // Tria number (dropped), surface ID, three nodes.
-        int row[5];
-        if (in.next_ints(row, 5) != 5) {
+      // Rows of tria number (dropped), surface ID and three nodes, taken
+      // in batches of lines (the line ends are white space like any other).
+      constexpr int kLines = 2048;
+      int rows[5 * kLines];
+      for (int first = 1; result == 0 && first <= head[0]; first += kLines) {
+        const int n = std::min(kLines, head[0] - first + 1);
+        if (in.next_ints(rows, 5 * static_cast<int64_t>(n)) != 5 * static_cast<int64_t>(n)) {
           result = 1;
           break;
         }
-        g->Surf_ID[t] = row[1];
-        g->Surf_Tria_Connectivity[t] = {row[2], row[3], row[4]};
+        const int* row = rows;
+        for (int t = first; t < first + n; ++t, row += 5) {
+          g->Surf_ID[t] = row[1];
+          g->Surf_Tria_Connectivity[t] = {row[2], row[3], row[4]};
+        }
       }
     }
   }
