@@ -703,9 +703,12 @@ class FacetSink {
       return;
     }
     unsigned char* w = buf_.data() + used_ * kFacetBytes;
-    int k = 0;
-    for (const Flt3* p : {&n, &a, &b, &c})
-      for (float x : *p) put_float(w + 4 * k++, x, swap_);
+    const float v[12] = {n[0], n[1], n[2], a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+    if (swap_) {
+      for (int k = 0; k < 12; ++k) put_float(w + 4 * k, v[k], true);
+    } else {
+      std::memcpy(w, v, sizeof v);
+    }
     w[48] = w[49] = 0;
     if (++used_ == kFacetBlock) flush();
   }
@@ -840,8 +843,14 @@ int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nod
       (nq > 0 && !nodes_within(g.Surf_Quad_Connectivity[1].data(), 4 * int64_t{nq}, nn)))
     return write_error();
 
-  // Nodes used by the faces.
-  {
+  // Nodes used by the faces: all of them in a surface grid whose read found
+  // every node in use (no edge or element uses one), else counted.
+  const bool faces_only = g.Number_of_Surf_Edges == 0 && g.Number_of_Vol_Tets == 0 &&
+                          g.Number_of_Vol_Pents_5 == 0 && g.Number_of_Vol_Pents_6 == 0 &&
+                          g.Number_of_Vol_Hexs == 0;
+  if (g.Every_Node_Used && faces_only) {
+    Number_of_Written_Nodes = nn;
+  } else {
     JxArray<int> map;
     int written = 0;
     if (int err = jx3_keep_bnd_nodes(0, written, nn, nt, nq, g.Surf_Tria_Connectivity.data(),
