@@ -44,13 +44,13 @@ std::string type_name(int v) { return "patch  " + std::to_string(v); }
 
 template <class Conn>
 void put_elements(JxTextWriter& out, const KindOut& k, const Conn& conn, int count) {
+  const std::string head = std::to_string(k.type) + " 1";
   for (int e = 1; e <= count; ++e) {
-    out.put_int_w(k.type, 0);
-    out.put_text(" 1");
+    out.put_text(head);
     const int* c = conn[e].data();
     for (int j = 0; j < k.nodes; ++j) {
       out.put_char(' ');
-      out.put_int_w(c[k.order[j]], 0);
+      out.put_int(c[k.order[j]]);
     }
     out.put_char('\n');
   }
@@ -82,13 +82,13 @@ int write_formatted(FILE* file, const GridArrays& g, int P, const FaceGroups& gr
     for (int64_t i = groups.Tria_Start[r]; i < groups.Tria_Start[r + 1]; ++i) {
       const int f = groups.Order[i];
       const bool tria = f <= T;
-      out.put_int_w(v, 0);
+      out.put_int(v);
       out.put_text(tria ? " 3" : " 4");
       const int* c = tria ? g.Surf_Tria_Connectivity[f].data()
                           : g.Surf_Quad_Connectivity[f - T].data();
       for (int j = 0; j < (tria ? 3 : 4); ++j) {
         out.put_char(' ');
-        out.put_int_w(c[j], 0);
+        out.put_int(c[j]);
       }
       out.put_char('\n');
     }
