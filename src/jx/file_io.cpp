@@ -359,6 +359,28 @@ size_t jx_fread(void* buffer, size_t item_size, size_t count, FILE* stream) {
   return done;
 }
 
+size_t jx_fread_at(void* buffer, size_t item_size, size_t count, FILE* stream, int64_t at) {
+  if (!stream || !buffer || item_size == 0 || count == 0 || at < 0) return 0;
+  const int fd = ::fileno(stream);
+  if (fd < 0 || count > SIZE_MAX / item_size) {
+    if (fseeko(stream, static_cast<off_t>(at), SEEK_SET) != 0) return 0;
+    return jx_fread(buffer, item_size, count, stream);
+  }
+  const size_t bytes = count * item_size;
+  jx_alloc_prefault(buffer, static_cast<int64_t>(bytes));
+  unsigned char* p = static_cast<unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t r = ::pread(fd, p + done, bytes - done, static_cast<off_t>(at) + static_cast<off_t>(done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += static_cast<size_t>(r);
+  }
+  const size_t items = done / item_size;
+  if (item_size > 1 && jx_swap_needed()) jx_swap_bytes(p, item_size, items);
+  return items;
+}
+
 namespace {
 
 // Writes from this size on map the stream buffer's pages first.

@@ -28,6 +28,13 @@ int jx_fclose(FILE* stream);
 size_t jx_fread(void* buffer, size_t item_size, size_t count, FILE* stream);
 size_t jx_fwrite(const void* buffer, size_t item_size, size_t count, FILE* stream);
 
+// jx_fread of the items at byte offset at of the stream's file.  A stream on
+// a file descriptor is read there directly, past the stream's buffer (which
+// would read ahead of a piece only to drop what it read at the next seek),
+// and its position is left where it was; any other stream is positioned
+// and read.  The caller positions the stream afterwards.
+size_t jx_fread_at(void* buffer, size_t item_size, size_t count, FILE* stream, int64_t at);
+
 // Maps the pages of an output stream's buffer in one call, for a writer
 // about to pass a big block through it (best effort; no effect on streams
 // without a buffer of their own).

@@ -388,8 +388,8 @@ bool read_columns(FILE* f, const ColumnLayout& c, int64_t keep, const size_t (&p
     const int64_t m = std::min(kRows, keep - first);
     Row* r = rows + first + 1;
     for (size_t k = 0; k < K; ++k) {
-      if (fseeko(f, c.at(k, first), SEEK_SET) != 0 ||
-          jx_fread(buf + k * kRows, sizeof(File), static_cast<size_t>(m), f) != static_cast<size_t>(m))
+      if (jx_fread_at(buf + k * kRows, sizeof(File), static_cast<size_t>(m), f, c.at(k, first)) !=
+          static_cast<size_t>(m))
         return false;
     }
     for (int64_t i = 0; i < m; ++i)

@@ -232,7 +232,7 @@ int jx_io_split_path(const std::string& path, PathParts& parts) {
       parts.Directory += "/" + file;
     file.clear();
   } else if (parts.Directory.empty() && is_file) {
-    parts.Directory = ".";
+    parts.Directory.assign(1, '.');  // (not = ".": g++ 12 -O3 warns falsely, -Wrestrict)
   }
 
   // An existing directory is given in its absolute form.

@@ -71,6 +71,32 @@ void check_round_trip(const std::vector<T>& values, int code) {
   jx_fclose(in);
   back[0] = values[0];
   EXPECT_EQ(back, values);
+
+  // Reading at an offset, past the stream's buffer (a file) or through it
+  // (a stream in memory): the items from there, swapped the same way, and
+  // the stream still reads on from where it was.  The file holds values[1]
+  // on.
+  const std::string bytes = jxt::read_file(f);
+  FILE* on_file = jx_fopen(f.c_str(), "r");
+  FILE* in_memory = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+  for (FILE* s : {on_file, in_memory}) {
+    ASSERT_NE(s, nullptr);
+    T first{};
+    ASSERT_EQ(jx_fread(&first, sizeof(T), 1, s), 1u);
+    std::vector<T> tail(values.size() - 2);
+    EXPECT_EQ(jx_fread_at(tail.data(), sizeof(T), tail.size(), s, sizeof(T)), tail.size());
+    EXPECT_EQ(tail, std::vector<T>(values.begin() + 2, values.end()));
+    // Past the end: what is there.
+    EXPECT_EQ(jx_fread_at(tail.data(), sizeof(T), 2, s, static_cast<int64_t>(bytes.size() - sizeof(T))),
+              1u);
+    EXPECT_EQ(tail[0], values.back());
+    if (s == on_file) {
+      T second{};
+      ASSERT_EQ(jx_fread(&second, sizeof(T), 1, s), 1u);
+      EXPECT_EQ(second, values[2]);
+    }
+    std::fclose(s);
+  }
 }
 
 TEST(FileIo, ByteOrderOnReadAndWrite) {
