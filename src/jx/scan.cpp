@@ -128,6 +128,7 @@ namespace {
 // The general loops, which test every number.  The pointers are restrict:
 // a byte store may alias anything, and would otherwise make the compiler
 // reload them after every mark.
+
 // Marks the numbers in 1..last; false when some number was not.
 bool mark_tested(const int* __restrict a, int64_t from, int64_t to, unsigned char* __restrict used,
                  unsigned top) {

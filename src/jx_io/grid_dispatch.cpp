@@ -407,6 +407,7 @@ int jx_io_read_grid_file(std::string File_Name, int Message_Flag, int BL_Thickne
                          int Bnd_Only_Flag, int No_Quad_Flag, int Renumber_ID_Flag,
                          int Separate_by_ID_Flag, GridArrays& g) {
   const DispatchKind& kind = *jx_io_dispatch_kind(JX_IO_CODE_VOL_GRID, 0);
+  g.Every_Node_Used = false;  // set again only by a read that succeeds
   DispatchFrame fr;
   int result = jx_io_frame_begin(kind, File_Name, Message_Flag, fr);
   if (result != 0) return result;

@@ -192,6 +192,18 @@ TEST(GridEdit, AfterAReadOnlyUnusedNodesAreDropped) {
     EXPECT_EQ(again.Number_of_Nodes, 4);
     EXPECT_FALSE(again.Every_Node_Used);
   }
+  // A read that fails leaves no finding behind from an earlier one.
+  jxt::TempDir d;
+  GridArrays g;
+  g3d::make_small(g);
+  ASSERT_EQ(g3d::write_grid(d.file("g.lb8.ugrid"), g).result, 0);
+  GridArrays r;
+  ASSERT_EQ(jx_io_read_grid_file(d.file("g.lb8.ugrid"), 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, r), 0);
+  ASSERT_TRUE(r.Every_Node_Used);
+  testing::internal::CaptureStderr();
+  EXPECT_NE(jx_io_read_grid_file(d.file("none.lb8.ugrid"), 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, r), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(r.Every_Node_Used);
 }
 
 }  // namespace
