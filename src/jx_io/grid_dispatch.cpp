@@ -130,16 +130,15 @@ bool numbered_from_zero(const GridArrays& g) {
   return first_low == 0;
 }
 
-// True when every node number of every face, element and edge lies in
-// lo..hi (one flat scan per connectivity array).
-bool all_numbers_within(const GridArrays& g, int lo, int hi) {
+// Calls scan(first node number, count of numbers) for the connectivity of
+// every face, element and edge kind present, one flat run each, as long as
+// scan returns true; returns whether it always did.
+template <class Scan>
+bool scan_connectivity(const GridArrays& g, Scan scan) {
   bool ok = true;
   auto run = [&](const auto& a, int count) {
-    if (!ok || count <= 0) return;
-    const int k = static_cast<int>(a[1].size());
-    int mn = lo, mx = hi;
-    jx_int_min_max(a[1].data(), static_cast<int64_t>(count) * k, &mn, &mx);
-    ok = mn >= lo && mx <= hi;
+    if (ok && count > 0)
+      ok = scan(a[1].data(), static_cast<int64_t>(count) * static_cast<int64_t>(a[1].size()));
   };
   run(g.Surf_Tria_Connectivity, g.Number_of_Surf_Trias);
   run(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads);
@@ -149,6 +148,16 @@ bool all_numbers_within(const GridArrays& g, int lo, int hi) {
   run(g.Vol_Hex_Connectivity, g.Number_of_Vol_Hexs);
   run(g.Surf_Edge_Connectivity, g.Number_of_Surf_Edges);
   return ok;
+}
+
+// True when every node number of every face, element and edge lies in
+// lo..hi (one flat scan per connectivity array).
+bool all_numbers_within(const GridArrays& g, int lo, int hi) {
+  return scan_connectivity(g, [lo, hi](const int* a, int64_t n) {
+    int mn = lo, mx = hi;
+    jx_int_min_max(a, n, &mn, &mx);
+    return mn >= lo && mx <= hi;
+  });
 }
 
 // all_numbers_within(g, 1, Number_of_Nodes), marking the nodes met in the
@@ -164,20 +173,10 @@ bool all_numbers_in_grid(const GridArrays& g, bool* every_used) {
   if (N <= 0 || err > 0) return all_numbers_within(g, 1, N);
   jx_alloc_prefault(used.data(), static_cast<int64_t>(N) + 1);
   if (!jx_alloc_zero_filled(used.data())) std::fill(used.data(), used.data() + N + 1, 0);
-  bool ok = true;
-  auto run = [&](const auto& a, int count) {
-    if (!ok || count <= 0) return;
-    ok = jx_byte_mark_within(a[1].data(), static_cast<int64_t>(count) * static_cast<int64_t>(a[1].size()),
-                             used.data(), N);
-  };
-  run(g.Surf_Tria_Connectivity, g.Number_of_Surf_Trias);
-  run(g.Surf_Quad_Connectivity, g.Number_of_Surf_Quads);
-  run(g.Vol_Tet_Connectivity, g.Number_of_Vol_Tets);
-  run(g.Vol_Pent_5_Connectivity, g.Number_of_Vol_Pents_5);
-  run(g.Vol_Pent_6_Connectivity, g.Number_of_Vol_Pents_6);
-  run(g.Vol_Hex_Connectivity, g.Number_of_Vol_Hexs);
-  run(g.Surf_Edge_Connectivity, g.Number_of_Surf_Edges);
-  if (ok) *every_used = std::find(used.data() + 1, used.data() + N + 1, 0) == used.data() + N + 1;
+  unsigned char* u = used.data();
+  const bool ok = scan_connectivity(
+      g, [u, N](const int* a, int64_t n) { return jx_byte_mark_within(a, n, u, N); });
+  if (ok) *every_used = std::find(u + 1, u + N + 1, 0) == u + N + 1;
   return ok;
 }
 
