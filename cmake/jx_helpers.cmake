@@ -42,3 +42,16 @@ function(jx_test_module name)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS "unit;${name}")
 endfunction()
+
+# Links target with the static archive named archive where one is installed
+# (include_dirs: its headers), else with the imported target fallback.
+function(jx_link_archive_or target archive include_dirs fallback)
+  string(MAKE_C_IDENTIFIER "JX_ARCHIVE_${archive}" _var)
+  find_library(${_var} NAMES ${archive})
+  if(${_var})
+    target_include_directories(${target} SYSTEM PUBLIC ${include_dirs})
+    target_link_libraries(${target} PUBLIC ${${_var}})
+  else()
+    target_link_libraries(${target} PUBLIC ${fallback})
+  endif()
+endfunction()

@@ -66,6 +66,14 @@ struct GridArrays {
   bool Every_Node_Used = false;
 };
 
+// True when the read found every node in use and nothing but faces uses
+// nodes (no edges, no elements): every node is then a node of some face,
+// and a surface writer needs no pass of its own to find the used ones.
+inline bool jx_io_every_node_on_faces(const GridArrays& g) {
+  return g.Every_Node_Used && g.Number_of_Surf_Edges == 0 && g.Number_of_Vol_Tets == 0 &&
+         g.Number_of_Vol_Pents_5 == 0 && g.Number_of_Vol_Pents_6 == 0 && g.Number_of_Vol_Hexs == 0;
+}
+
 // 2D planar grid.  Bnd_Edge_Connectivity and Coordinates_2D are always
 // allocated by the 2D allocation (count + 1 entries, even for count 0).
 struct Grid2DArrays {

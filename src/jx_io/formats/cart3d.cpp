@@ -228,8 +228,12 @@ int jx_io_write_cart3d_grid_file(FILE* file, int format, int& Number_of_Written_
   // numbering is the grid's own).
   JxArray<int> map;
   int n = g.Number_of_Nodes;
-  bool all_used = false;
-  if (int err = all_nodes_used(g, nn, t, all_used)) return err;
+  // Without quads, the read's finding that every node is a face node says
+  // every node is a triangle's.
+  bool all_used = g.Number_of_Surf_Quads == 0 && jx_io_every_node_on_faces(g);
+  if (!all_used) {
+    if (int err = all_nodes_used(g, nn, t, all_used)) return err;
+  }
   if (!all_used) {
     if (int err = jx3_keep_bnd_nodes(0, n, g.Number_of_Nodes, g.Number_of_Surf_Trias, 0,
                                      g.Surf_Tria_Connectivity.data(), nullptr, map))

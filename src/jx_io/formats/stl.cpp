@@ -843,12 +843,9 @@ int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nod
       (nq > 0 && !nodes_within(g.Surf_Quad_Connectivity[1].data(), 4 * int64_t{nq}, nn)))
     return write_error();
 
-  // Nodes used by the faces: all of them in a surface grid whose read found
-  // every node in use (no edge or element uses one), else counted.
-  const bool faces_only = g.Number_of_Surf_Edges == 0 && g.Number_of_Vol_Tets == 0 &&
-                          g.Number_of_Vol_Pents_5 == 0 && g.Number_of_Vol_Pents_6 == 0 &&
-                          g.Number_of_Vol_Hexs == 0;
-  if (g.Every_Node_Used && faces_only) {
+  // Nodes used by the faces: all of them when the read found so, else
+  // counted.
+  if (jx_io_every_node_on_faces(g)) {
     Number_of_Written_Nodes = nn;
   } else {
     JxArray<int> map;
