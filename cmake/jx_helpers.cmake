@@ -36,6 +36,13 @@ function(jx_test_module name)
   add_executable(${name}_tests ${_tsrcs})
   target_link_libraries(${name}_tests PRIVATE jx_test_support app GTest::gtest_main)
   jx_warnings(${name}_tests)
+  # g++ 12 warns inside libstdc++ on code of the tests: -Wrestrict in string
+  # concatenation at -O3 (GCC bug 105651, fixed in 13), -Wmaybe-uninitialized
+  # in <regex> under the sanitizers.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name}_tests PRIVATE -Wno-restrict
+      $<$<BOOL:${JX_SANITIZE}>:-Wno-maybe-uninitialized>)
+  endif()
   add_dependencies(${name}_tests jx_convert)
   # Parameterised cases are named by their rows (name generators), not by a
   # dump of the parameter's bytes.

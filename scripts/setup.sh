@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
-  libcgns-dev
+  libcgns-dev libhdf5-dev libaec-dev
   gmsh python3-meshio python3-numpy
   clang libclang-rt-14-dev
   zlib1g-dev libbz2-dev libisal-dev gzip bzip2 pigz man-db

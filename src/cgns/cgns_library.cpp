@@ -1,6 +1,12 @@
 // Loading the CGNS library (see cgns_library.h).
 #include "cgns/cgns_library.h"
 
+#ifdef JX_CGNS_LINKED
+
+int jx_cgns_library_available(const char*) { return 0; }
+
+#else
+
 #include <dlfcn.h>
 
 #include <mutex>
@@ -36,3 +42,5 @@ int jx_cgns_library_available(const char* line) {
 void* jx_cgns_library_symbol(const char* name) {
   return g_handle ? ::dlsym(g_handle, name) : nullptr;
 }
+
+#endif

@@ -635,12 +635,40 @@ Flt3 single(const Dbl3& p) {
   return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
 }
 
-// Unit normal of a x b in single precision; 0 0 0 when it has no length.
-Flt3 unit_cross(const Flt3& a, const Flt3& b) {
-  Flt3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+// a x b in single precision.
+Flt3 cross(const Flt3& a, const Flt3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// The unit vector of n in single precision; 0 0 0 when it has no length.
+Flt3 unit(const Flt3& n) {
   const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   if (!(len > 0.0f)) return {0.0f, 0.0f, 0.0f};
   return {n[0] / len, n[1] / len, n[2] / len};
+}
+
+// unit() of the n vectors (x[k], y[k], z[k]), in place: the same
+// single-precision operations in the same order, four at a time.
+void unit_all(float* x, float* y, float* z, int64_t n) {
+  int64_t k = 0;
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps();
+  for (; k + 4 <= n; k += 4) {
+    const __m128 vx = _mm_loadu_ps(x + k), vy = _mm_loadu_ps(y + k), vz = _mm_loadu_ps(z + k);
+    const __m128 len = _mm_sqrt_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)));
+    const __m128 has = _mm_cmpgt_ps(len, zero);  // false for NaN
+    _mm_storeu_ps(x + k, _mm_and_ps(has, _mm_div_ps(vx, len)));
+    _mm_storeu_ps(y + k, _mm_and_ps(has, _mm_div_ps(vy, len)));
+    _mm_storeu_ps(z + k, _mm_and_ps(has, _mm_div_ps(vz, len)));
+  }
+#endif
+  for (; k < n; ++k) {
+    const Flt3 u = unit({x[k], y[k], z[k]});
+    x[k] = u[0];
+    y[k] = u[1];
+    z[k] = u[2];
+  }
 }
 
 Flt3 minus(const Flt3& a, const Flt3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -666,6 +694,7 @@ class FacetSink {
     const int32_t count = static_cast<int32_t>(facets);
     try {
       buf_.resize(static_cast<size_t>(kFacetBlock * kFacetBytes));
+      normal_.resize(static_cast<size_t>(3 * kFacetBlock));
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -690,11 +719,12 @@ class FacetSink {
     if (ascii_) text_.put_text("endsolid\n");
   }
 
-  // A facet of the nodes id[0..2] at a, b, c.
+  // A facet of the nodes id[0..2] at a, b, c; its normal is the unit
+  // vector of n.  Binary normals are made unit a block at a time.
   void facet(const Flt3& n, const int* id, const Flt3& a, const Flt3& b, const Flt3& c) {
     if (ascii_) {
       text_.put_text(" facet normal ");
-      put3(n);
+      put3(unit(n));
       text_.put_text("  outer loop\n");
       vertex(id[0], a);
       vertex(id[1], b);
@@ -703,11 +733,17 @@ class FacetSink {
       return;
     }
     unsigned char* w = buf_.data() + used_ * kFacetBytes;
-    const float v[12] = {n[0], n[1], n[2], a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+    const float v[9] = {a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
     if (swap_) {
-      for (int k = 0; k < 12; ++k) put_float(w + 4 * k, v[k], true);
+      const Flt3 u = unit(n);
+      for (int k = 0; k < 3; ++k) put_float(w + 4 * k, u[static_cast<size_t>(k)], true);
+      for (int k = 0; k < 9; ++k) put_float(w + 12 + 4 * k, v[k], true);
     } else {
-      std::memcpy(w, v, sizeof v);
+      float* nx = normal_.data();
+      nx[used_] = n[0];
+      nx[kFacetBlock + used_] = n[1];
+      nx[2 * kFacetBlock + used_] = n[2];
+      std::memcpy(w + 12, v, sizeof v);
     }
     w[48] = w[49] = 0;
     if (++used_ == kFacetBlock) flush();
@@ -766,6 +802,16 @@ class FacetSink {
     text_.put_char('\n');
   }
   void flush() {
+    if (!swap_ && used_ > 0) {
+      float* nx = normal_.data();
+      float* ny = nx + kFacetBlock;
+      float* nz = ny + kFacetBlock;
+      unit_all(nx, ny, nz, used_);
+      for (int64_t k = 0; k < used_; ++k) {
+        const float u[3] = {nx[k], ny[k], nz[k]};
+        std::memcpy(buf_.data() + k * kFacetBytes, u, sizeof u);
+      }
+    }
     const size_t bytes = static_cast<size_t>(used_ * kFacetBytes);
     if (bytes > 0 && jx_fwrite(buf_.data(), 1, bytes, file_) != bytes) ok_ = false;
     used_ = 0;
@@ -777,6 +823,7 @@ class FacetSink {
   JxTextWriter text_;
   std::vector<NodeText> node_text_;
   std::vector<unsigned char> buf_;
+  std::vector<float> normal_;  // x, y, z of the block's normals, kFacetBlock each
   int64_t used_ = 0;
   bool ok_ = true;
 };
@@ -910,13 +957,13 @@ int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nod
     const Int3& c = g.Surf_Tria_Connectivity[i];
     const Flt3 p0 = single(g.Coordinates[c[0]]), p1 = single(g.Coordinates[c[1]]),
                p2 = single(g.Coordinates[c[2]]);
-    out.facet(unit_cross(minus(p1, p0), minus(p2, p0)), c.data(), p0, p1, p2);
+    out.facet(cross(minus(p1, p0), minus(p2, p0)), c.data(), p0, p1, p2);
   };
   auto quad = [&](int j) {
     const Int4& c = g.Surf_Quad_Connectivity[j];
     const Flt3 p0 = single(g.Coordinates[c[0]]), p1 = single(g.Coordinates[c[1]]),
                p2 = single(g.Coordinates[c[2]]), p3 = single(g.Coordinates[c[3]]);
-    const Flt3 n = unit_cross(minus(p2, p0), minus(p3, p1));
+    const Flt3 n = cross(minus(p2, p0), minus(p3, p1));
     const int second[3] = {c[0], c[2], c[3]};
     out.facet(n, c.data(), p0, p1, p2);
     out.facet(n, second, p0, p2, p3);
