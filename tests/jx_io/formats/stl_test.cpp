@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -492,6 +493,53 @@ TEST(StlWrite, FacetOfNoAreaHasNormalZero) {
   Written w = write_stl(g, 1);
   ASSERT_EQ(w.result, 0);
   EXPECT_EQ(jxt::lines(w.bytes)[1], " facet normal 0 0 0");
+}
+
+// Binary normals are made unit a block at a time, ASCII ones facet by
+// facet: both give the same floats (the ASCII %.15g text of a float reads
+// back exactly), past block and lane ends, for facets of no area too.
+TEST(StlWrite, BinaryNormalsEqualAsciiNormals) {
+  GridArrays g;
+  int err = 0;
+  const int nt = 2 * 2048 + 7, nq = 3, nn = 3 * nt + 4;
+  g.Number_of_Nodes = nn;
+  g.Number_of_Surf_Trias = nt;
+  g.Number_of_Surf_Quads = nq;
+  g.Coordinates.alloc(&err, nn + 1);
+  g.Surf_Tria_Connectivity.alloc(&err, nt + 1);
+  g.Surf_Quad_Connectivity.alloc(&err, nq + 1);
+  uint32_t r = 12345;
+  auto next = [&r] {
+    r = r * 1664525u + 1013904223u;
+    return static_cast<double>(r >> 8) / (1 << 24) - 0.5;
+  };
+  for (int n = 1; n <= nn; ++n) g.Coordinates[n] = {next(), 1e-3 * next(), 1e3 * next()};
+  for (int i = 1; i <= nt; ++i) {
+    g.Surf_Tria_Connectivity[i] = {3 * i - 2, 3 * i - 1, 3 * i};
+    if (i % 5 == 0) g.Coordinates[3 * i] = g.Coordinates[3 * i - 1];  // no area
+  }
+  for (int j = 1; j <= nq; ++j) g.Surf_Quad_Connectivity[j] = {1, 2, 3, nn - j};
+  ASSERT_EQ(err, 0);
+  Written a = write_stl(g, 1), b = write_stl(g, -5);
+  ASSERT_EQ(a.result, 0) << a.err;
+  ASSERT_EQ(b.result, 0) << b.err;
+  std::vector<float> want;
+  for (const std::string& l : jxt::lines(a.bytes)) {
+    float x, y, z;
+    if (std::sscanf(l.c_str(), " facet normal %f %f %f", &x, &y, &z) == 3) want.insert(want.end(), {x, y, z});
+  }
+  const size_t facets = static_cast<size_t>(nt + 2 * nq);
+  ASSERT_EQ(want.size(), 3 * facets);
+  ASSERT_EQ(b.bytes.size(), 84 + 50 * facets);
+  int zero = 0;
+  for (size_t f = 0; f < facets; ++f) {
+    float got[3];
+    std::memcpy(got, b.bytes.data() + 84 + 50 * f, sizeof got);
+    for (int k = 0; k < 3; ++k)
+      ASSERT_EQ(std::memcmp(&got[k], &want[3 * f + static_cast<size_t>(k)], 4), 0) << "facet " << f;
+    zero += got[0] == 0.0f && got[1] == 0.0f && got[2] == 0.0f;
+  }
+  EXPECT_EQ(zero, nt / 5);
 }
 
 // An empty grid still gives a binary file with a header and count 0 and
