@@ -524,13 +524,22 @@ void read_bnd_text(JxTextReader& in, GridArrays& g, int64_t faces, int64_t nodes
   }
 }
 
+// Sets dst[got..n-1] to v, unless v is zero and they all are already
+// (pages never touched are known to be zero without mapping them).
+template <class T>
+void fill_rest(T* dst, int64_t got, int64_t n, T v) {
+  if (!dst || got >= n) return;
+  if (v == T{} && jx_alloc_all_zero(dst + got, (n - got) * static_cast<int64_t>(sizeof(T)))) return;
+  std::fill(dst + got, dst + n, v);
+}
+
 // One binary section of n ints into a (may be absent); false when the
 // section is not complete.  Items read stay, the rest keeps its default.
 bool read_bnd_ints(FILE* f, const Layout& L, JxArray<int>& a, int64_t n, int dflt) {
   if (L.fortran && jxrec::check_marker(f, 4 * n) != jxrec::Mark::ok) return false;
   int* dst = a.present() ? &a[1] : nullptr;
   int64_t got = read_ints(f, dst, n);
-  if (dst && got < n) std::fill(dst + got, dst + n, dflt);
+  fill_rest(dst, got, n, dflt);
   if (got < n) return false;
   return !L.fortran || jxrec::check_marker(f, 4 * n) == jxrec::Mark::ok;
 }
@@ -539,7 +548,7 @@ bool read_bnd_reals(FILE* f, const Layout& L, JxArray<double>& a, int64_t n) {
   if (L.fortran && jxrec::check_marker(f, L.rs * n) != jxrec::Mark::ok) return false;
   double* dst = a.present() ? &a[1] : nullptr;
   int64_t got = read_reals(f, dst, n, L.rs);
-  if (dst && got < n) std::fill(dst + got, dst + n, 0.0);
+  fill_rest(dst, got, n, 0.0);
   if (got < n) return false;
   return !L.fortran || jxrec::check_marker(f, L.rs * n) == jxrec::Mark::ok;
 }
@@ -577,6 +586,14 @@ bool write_bnd_text(FILE* f, const GridArrays& g, int64_t faces, int64_t nodes) 
   return out.finish();
 }
 
+// Sets a[1..n] to zero.  Most files carry none of these records, and a
+// fresh array already is zero: its pages are then not mapped and cleared
+// for nothing.
+template <class T>
+void zero_fill(JxArray<T>& a, int64_t n) {
+  if (a.present() && n > 0) fill_rest(&a[1], 0, n, T{});
+}
+
 bool write_bnd_ints(FILE* f, const Layout& L, const JxArray<int>& a, int64_t n, int dflt) {
   if (L.fortran && !write_marker(f, 4 * n)) return false;
   if (a.present() ? !write_ints(f, &a[1], n) : !jxrec::write_int_fill(f, dflt, n)) return false;
@@ -600,10 +617,10 @@ int jx3_read_surf_bnd_data(FILE* stream, int format_code, int Number_of_Nodes,
       Number_of_Surf_Trias < 0 || !bnd_arrays_fit(g, faces, nodes))
     return read_fail();
   // Defaults for whatever the file does not hold.
-  if (g.Surf_Reconnection_Flag.present()) std::fill_n(&g.Surf_Reconnection_Flag[1], faces, 0);
-  if (g.Surf_Grid_BC_Flag.present()) std::fill_n(&g.Surf_Grid_BC_Flag[1], faces, 0);
-  if (g.Initial_Normal_Spacing.present()) std::fill_n(&g.Initial_Normal_Spacing[1], nodes, 0.0);
-  if (g.BL_Thickness.present()) std::fill_n(&g.BL_Thickness[1], nodes, 0.0);
+  zero_fill(g.Surf_Reconnection_Flag, faces);
+  zero_fill(g.Surf_Grid_BC_Flag, faces);
+  zero_fill(g.Initial_Normal_Spacing, nodes);
+  zero_fill(g.BL_Thickness, nodes);
   if (L.ascii) {
     JxTextReader in(stream);
     read_bnd_text(in, g, faces, nodes);

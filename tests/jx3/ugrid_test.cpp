@@ -699,6 +699,46 @@ TEST(UgridBoundaryData, MismatchedRecordStopsReading) {
   for (int i = 1; i <= 10; ++i) EXPECT_EQ(r.Initial_Normal_Spacing[i], 0.0);
 }
 
+// Whatever the file does not hold is zero afterwards, also in arrays that
+// held other values before and in big arrays (whose untouched pages are
+// known to be zero without reading them).
+TEST(UgridBoundaryData, MissingRecordsLeaveZerosOverOldValues) {
+  jxt::TempDir dir;
+  const std::string path = dir.file("empty.bin");
+  jxt::write_file(path, "");
+  for (int n : {5, 300000}) {
+    for (int fmt : kAllFormats) {
+      SCOPED_TRACE(testing::Message() << n << " items, format " << fmt);
+      GridArrays g;
+      int err = 0;
+      g.Surf_Reconnection_Flag.alloc(&err, n + 1);
+      g.Surf_Grid_BC_Flag.alloc(&err, n + 1);
+      g.Initial_Normal_Spacing.alloc(&err, n + 1);
+      g.BL_Thickness.alloc(&err, n + 1);
+      ASSERT_EQ(err, 0);
+      // Old values in a few places only: most pages of the big arrays stay
+      // untouched.
+      for (int i : {1, n / 2, n}) {
+        g.Surf_Reconnection_Flag[i] = 3;
+        g.Surf_Grid_BC_Flag[i] = 4;
+        g.Initial_Normal_Spacing[i] = 0.5;
+        g.BL_Thickness[i] = -0.0;
+      }
+      jx_set_file_byte_order(fmt);
+      FILE* f = std::fopen(path.c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(jx3_read_surf_bnd_data(f, std::abs(fmt), n, 0, n, g), 0);
+      std::fclose(f);
+      int64_t bad = 0;
+      for (int i = 1; i <= n; ++i) {
+        bad += g.Surf_Reconnection_Flag[i] != 0 || g.Surf_Grid_BC_Flag[i] != 0 ||
+               g.Initial_Normal_Spacing[i] != 0.0 || std::signbit(g.BL_Thickness[i]);
+      }
+      EXPECT_EQ(bad, 0);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // What "%i" and "%lf" accept on reading.
 

@@ -695,6 +695,7 @@ class FacetSink {
     try {
       buf_.resize(static_cast<size_t>(kFacetBlock * kFacetBytes));
       normal_.resize(static_cast<size_t>(3 * kFacetBlock));
+      from_vertices_.resize(static_cast<size_t>(kFacetBlock));
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -719,6 +720,26 @@ class FacetSink {
     if (ascii_) text_.put_text("endsolid\n");
   }
 
+  // A tria of the nodes id[0..2] at a, b, c; its normal is the unit
+  // vector of (b - a) x (c - a) in single precision.  In binary files of
+  // machine order the vertices go straight into the block, whose tria
+  // normals are then made from them at once.
+  void tria(const int* id, const Dbl3& a, const Dbl3& b, const Dbl3& c) {
+    if (ascii_ || swap_) {
+      const Flt3 p0 = single(a), p1 = single(b), p2 = single(c);
+      facet(cross(minus(p1, p0), minus(p2, p0)), id, p0, p1, p2);
+      return;
+    }
+    unsigned char* w = buf_.data() + used_ * kFacetBytes;
+    const float v[9] = {static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]),
+                        static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2]),
+                        static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+    std::memcpy(w + 12, v, sizeof v);
+    w[48] = w[49] = 0;
+    from_vertices_[static_cast<size_t>(used_)] = 1;
+    if (++used_ == kFacetBlock) flush();
+  }
+
   // A facet of the nodes id[0..2] at a, b, c; its normal is the unit
   // vector of n.  Binary normals are made unit a block at a time.
   void facet(const Flt3& n, const int* id, const Flt3& a, const Flt3& b, const Flt3& c) {
@@ -740,6 +761,7 @@ class FacetSink {
       for (int k = 0; k < 9; ++k) put_float(w + 12 + 4 * k, v[k], true);
     } else {
       float* nx = normal_.data();
+      from_vertices_[static_cast<size_t>(used_)] = 0;
       nx[used_] = n[0];
       nx[kFacetBlock + used_] = n[1];
       nx[2 * kFacetBlock + used_] = n[2];
@@ -806,6 +828,16 @@ class FacetSink {
       float* nx = normal_.data();
       float* ny = nx + kFacetBlock;
       float* nz = ny + kFacetBlock;
+      for (int64_t k = 0; k < used_; ++k) {
+        if (!from_vertices_[static_cast<size_t>(k)]) continue;
+        float v[9];
+        std::memcpy(v, buf_.data() + k * kFacetBytes + 12, sizeof v);
+        const float e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
+        const float e2[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
+        nx[k] = e1[1] * e2[2] - e1[2] * e2[1];
+        ny[k] = e1[2] * e2[0] - e1[0] * e2[2];
+        nz[k] = e1[0] * e2[1] - e1[1] * e2[0];
+      }
       unit_all(nx, ny, nz, used_);
       for (int64_t k = 0; k < used_; ++k) {
         const float u[3] = {nx[k], ny[k], nz[k]};
@@ -824,6 +856,7 @@ class FacetSink {
   std::vector<NodeText> node_text_;
   std::vector<unsigned char> buf_;
   std::vector<float> normal_;  // x, y, z of the block's normals, kFacetBlock each
+  std::vector<unsigned char> from_vertices_;  // 1: a tria whose normal is made in flush()
   int64_t used_ = 0;
   bool ok_ = true;
 };
@@ -907,6 +940,10 @@ int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nod
   // trias first, then quads.
   const int* id = g.Surf_ID.present() ? g.Surf_ID.data() : nullptr;
   std::vector<int> ids, tria_order, quad_order, tria_start, quad_start;
+  // For a few groups: the first and last tria and quad of each, so that a
+  // group's faces (mostly one stretch of the face list) are looked for in
+  // its own stretch only.  Empty stretches are (1, 0).
+  std::vector<int> tria_from, tria_to, quad_from, quad_to;
   try {
     if (nf > 0 && id != nullptr) {
       // IDs in a narrow range (the usual few boundary groups) are found
@@ -919,6 +956,24 @@ int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nod
         for (int64_t i = 1; i <= nf; ++i) seen[static_cast<size_t>(int64_t{id[i]} - lo)] = 1;
         for (int64_t r = 0; r < range; ++r)
           if (seen[static_cast<size_t>(r)]) ids.push_back(static_cast<int>(lo + r));
+        if (ids.size() > 1 && ids.size() <= kScannedGroups) {
+          // Each value's group number, then one pass over the faces.
+          for (size_t r = 0; r < ids.size(); ++r)
+            seen[static_cast<size_t>(int64_t{ids[r]} - lo)] = static_cast<unsigned char>(r);
+          tria_from.assign(ids.size(), 1);
+          tria_to.assign(ids.size(), 0);
+          quad_from.assign(ids.size(), 1);
+          quad_to.assign(ids.size(), 0);
+          auto stretch = [&](int first, int count, std::vector<int>& from, std::vector<int>& to) {
+            for (int i = 1; i <= count; ++i) {
+              const size_t r = seen[static_cast<size_t>(int64_t{id[first + i - 1]} - lo)];
+              if (to[r] == 0) from[r] = i;
+              to[r] = i;
+            }
+          };
+          stretch(1, nt, tria_from, tria_to);
+          stretch(nt + 1, nq, quad_from, quad_to);
+        }
       } else {
         ids.resize(static_cast<size_t>(nf));
         ids.resize(static_cast<size_t>(jx_int_sorted_distinct(id + 1, nf, ids.data())));
@@ -955,9 +1010,7 @@ int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nod
   if (!out.begin(facets)) return write_error();
   auto tria = [&](int i) {
     const Int3& c = g.Surf_Tria_Connectivity[i];
-    const Flt3 p0 = single(g.Coordinates[c[0]]), p1 = single(g.Coordinates[c[1]]),
-               p2 = single(g.Coordinates[c[2]]);
-    out.facet(cross(minus(p1, p0), minus(p2, p0)), c.data(), p0, p1, p2);
+    out.tria(c.data(), g.Coordinates[c[0]], g.Coordinates[c[1]], g.Coordinates[c[2]]);
   };
   auto quad = [&](int j) {
     const Int4& c = g.Surf_Quad_Connectivity[j];
@@ -976,9 +1029,11 @@ int jx_io_write_stl_grid_file(FILE* file, int format, int& Number_of_Written_Nod
       for (int j = 1; j <= nq; ++j) quad(j);
     } else if (ids.size() <= kScannedGroups) {
       const int want = ids[r];
-      for (int i = 1; i <= nt; ++i)
+      const bool known = !tria_to.empty();
+      const int t_to = known ? tria_to[r] : nt, q_to = known ? quad_to[r] : nq;
+      for (int i = known ? tria_from[r] : 1; i <= t_to; ++i)
         if (id[i] == want) tria(i);
-      for (int j = 1; j <= nq; ++j)
+      for (int j = known ? quad_from[r] : 1; j <= q_to; ++j)
         if (id[nt + j] == want) quad(j);
     } else {
       for (int k = tria_start[r]; k < tria_start[r + 1]; ++k) tria(tria_order[static_cast<size_t>(k)]);
