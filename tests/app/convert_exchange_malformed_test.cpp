@@ -164,6 +164,18 @@ std::vector<Case> cases() {
   c.push_back({"tetgen_negative_count", {{"v.node", "-4 3 0 0\n"}, {"v.face", kFace}}, "v.face", {}, kNodeRead});
   c.push_back({"tetgen_oversized_count", {{"v.node", kNode}, {"v.face", "900000000 0\n1 1 2 3\n"}}, "v.face", {}, kFaceRead});
   c.push_back({"tetgen_node_out_of_range", {{"v.node", kNode}, {"v.face", "2 0\n1 1 2 3\n2 1 3 5\n"}}, "v.face", {}, kOutside});
+  // Counts and numbers at the int limit: checked without overflow.
+  c.push_back({"tetgen_huge_attribute_count", {{"v.node", "2147483647 3 2147483647 0\n1 0 0 0\n"}, {"v.face", kFace}},
+               "v.face", {}, kNodeRead});
+  c.push_back({"tetgen_no_nodes_huge_attribute_count", {{"v.node", "0 3 2147483647 1\n"}, {"v.face", kFace}},
+               "v.face", {}, kOutside});
+  c.push_back({"tetgen_from_zero_largest_number",
+               {{"v.node", "4 3 0 0\n0 0 0 0\n1 1 0 0\n2 0 1 0\n3 0 0 1\n"}, {"v.face", "2 0\n1 0 1 2\n2 0 2 2147483647\n"}},
+               "v.face", {}, kFaceRead});
+  c.push_back({"tetgen_from_zero_largest_number_in_tet",
+               {{"v.node", "4 3 0 0\n0 0 0 0\n1 1 0 0\n2 0 1 0\n3 0 0 1\n"}, {"v.face", "2 0\n1 0 1 2\n2 0 2 3\n"},
+                {"v.ele", "1 4 0\n1 0 1 2 2147483647\n"}},
+               "v.face", {}, kEleRead});
   c.push_back({"tetgen_truncated_elements", {{"v.node", kNode}, {"v.face", kFace}, {"v.ele", "2 4 0\n1 1 2 3 4\n"}},
                "v.face", {}, kEleRead});
   (void)kAbove;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -71,10 +72,20 @@ int64_t file_size(FILE* f) {
   return static_cast<int64_t>(st.st_size);
 }
 
-// A file holds at least two bytes per value of its records.
+// A file holds at least two bytes per value of its records.  Checked
+// without forming the product, which counts of any size could overflow.
 bool room_for(FILE* f, int64_t records, int64_t values_each) {
   const int64_t size = file_size(f);
-  return size < 0 || records <= 0 || 2 * records * values_each - 1 <= size;
+  if (size < 0 || records <= 0 || values_each <= 0) return true;
+  return records <= (size + 1) / 2 / values_each;
+}
+
+// A node number of a set numbered from 0, moved to 1-based; false when the
+// result does not fit an int.
+bool shift_node(int& v, int shift) {
+  if (shift > 0 && v > INT_MAX - shift) return false;
+  v += shift;
+  return true;
 }
 
 struct FileCloser {
@@ -116,7 +127,7 @@ int read_nodes(const std::string& name, int pass, GridArrays& g, int* shift) {
     return 0;
   }
   if (n != g.Number_of_Nodes || !fits(g.Coordinates, n)) return fail(kNodeRead);
-  const int values = 4 + h[2] + h[3];
+  const int64_t values = 4 + int64_t{h[2]} + h[3];
   int number = 0;
   for (int64_t i = 1; i <= n; ++i) {
     Dbl3& x = g.Coordinates[i];
@@ -150,13 +161,13 @@ int read_tets(const std::string& name, int pass, int shift, GridArrays& g) {
   // nothing.
   if (g.Number_of_Vol_Tets == 0) return 0;
   if (n != g.Number_of_Vol_Tets || !fits(g.Vol_Tet_Connectivity, n)) return fail(kEleRead);
-  const int values = 5 + h[2];
+  const int64_t values = 5 + int64_t{h[2]};
   for (int64_t i = 1; i <= n; ++i) {
     Int4& t = g.Vol_Tet_Connectivity[i];
     if (!lines.next() || lines.count() < values) return fail(kEleRead);
     for (int j = 0; j < 4; ++j) {
-      if (!lines.get_int(j + 1, t[static_cast<size_t>(j)])) return fail(kEleRead);
-      t[static_cast<size_t>(j)] += shift;
+      if (!lines.get_int(j + 1, t[static_cast<size_t>(j)]) || !shift_node(t[static_cast<size_t>(j)], shift))
+        return fail(kEleRead);
     }
   }
   return 0;
@@ -185,8 +196,8 @@ int read_faces(const std::string& name, int pass, int shift, GridArrays& g) {
     Int3& t = g.Surf_Tria_Connectivity[i];
     if (!lines.next() || lines.count() < 4 + h[1]) return fail(kFaceRead);
     for (int j = 0; j < 3; ++j) {
-      if (!lines.get_int(j + 1, t[static_cast<size_t>(j)])) return fail(kFaceRead);
-      t[static_cast<size_t>(j)] += shift;
+      if (!lines.get_int(j + 1, t[static_cast<size_t>(j)]) || !shift_node(t[static_cast<size_t>(j)], shift))
+        return fail(kFaceRead);
     }
     int id = 1;
     if (markers && !lines.get_int(4, id)) return fail(kFaceRead);
