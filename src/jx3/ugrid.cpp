@@ -524,22 +524,22 @@ void read_bnd_text(JxTextReader& in, GridArrays& g, int64_t faces, int64_t nodes
   }
 }
 
-// Sets dst[got..n-1] to v, unless v is zero and they all are already
-// (pages never touched are known to be zero without mapping them).
+// After a short read of a section whose defaults were set before reading:
+// the read may have left part of one item at dst[got] (a short read of
+// 4-byte reals writes below it), which gets its default back.
 template <class T>
-void fill_rest(T* dst, int64_t got, int64_t n, T v) {
-  if (!dst || got >= n) return;
-  if (v == T{} && jx_alloc_all_zero(dst + got, (n - got) * static_cast<int64_t>(sizeof(T)))) return;
-  std::fill(dst + got, dst + n, v);
+void restore_after_short_read(T* dst, int64_t got, int64_t n, T v) {
+  if (dst && got < n) dst[got] = v;
 }
 
 // One binary section of n ints into a (may be absent); false when the
-// section is not complete.  Items read stay, the rest keeps its default.
+// section is not complete.  Items read stay, the rest keeps the default
+// set before reading.
 bool read_bnd_ints(FILE* f, const Layout& L, JxArray<int>& a, int64_t n, int dflt) {
   if (L.fortran && jxrec::check_marker(f, 4 * n) != jxrec::Mark::ok) return false;
   int* dst = a.present() ? &a[1] : nullptr;
   int64_t got = read_ints(f, dst, n);
-  fill_rest(dst, got, n, dflt);
+  restore_after_short_read(dst, got, n, dflt);
   if (got < n) return false;
   return !L.fortran || jxrec::check_marker(f, 4 * n) == jxrec::Mark::ok;
 }
@@ -548,7 +548,7 @@ bool read_bnd_reals(FILE* f, const Layout& L, JxArray<double>& a, int64_t n) {
   if (L.fortran && jxrec::check_marker(f, L.rs * n) != jxrec::Mark::ok) return false;
   double* dst = a.present() ? &a[1] : nullptr;
   int64_t got = read_reals(f, dst, n, L.rs);
-  fill_rest(dst, got, n, 0.0);
+  restore_after_short_read(dst, got, n, 0.0);
   if (got < n) return false;
   return !L.fortran || jxrec::check_marker(f, L.rs * n) == jxrec::Mark::ok;
 }
@@ -587,11 +587,12 @@ bool write_bnd_text(FILE* f, const GridArrays& g, int64_t faces, int64_t nodes) 
 }
 
 // Sets a[1..n] to zero.  Most files carry none of these records, and a
-// fresh array already is zero: its pages are then not mapped and cleared
-// for nothing.
+// fresh array already is zero (pages never touched are known to be without
+// mapping them): its pages are then not mapped and cleared for nothing.
 template <class T>
 void zero_fill(JxArray<T>& a, int64_t n) {
-  if (a.present() && n > 0) fill_rest(&a[1], 0, n, T{});
+  if (!a.present() || n <= 0) return;
+  if (!jx_alloc_all_zero(&a[1], n * static_cast<int64_t>(sizeof(T)))) std::fill_n(&a[1], n, T{});
 }
 
 bool write_bnd_ints(FILE* f, const Layout& L, const JxArray<int>& a, int64_t n, int dflt) {

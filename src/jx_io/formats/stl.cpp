@@ -695,7 +695,6 @@ class FacetSink {
     try {
       buf_.resize(static_cast<size_t>(kFacetBlock * kFacetBytes));
       normal_.resize(static_cast<size_t>(3 * kFacetBlock));
-      from_vertices_.resize(static_cast<size_t>(kFacetBlock));
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -722,8 +721,8 @@ class FacetSink {
 
   // A tria of the nodes id[0..2] at a, b, c; its normal is the unit
   // vector of (b - a) x (c - a) in single precision.  In binary files of
-  // machine order the vertices go straight into the block, whose tria
-  // normals are then made from them at once.
+  // machine order the vertices go straight into the block and the normal
+  // is made from them there.
   void tria(const int* id, const Dbl3& a, const Dbl3& b, const Dbl3& c) {
     if (ascii_ || swap_) {
       const Flt3 p0 = single(a), p1 = single(b), p2 = single(c);
@@ -736,7 +735,12 @@ class FacetSink {
                         static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
     std::memcpy(w + 12, v, sizeof v);
     w[48] = w[49] = 0;
-    from_vertices_[static_cast<size_t>(used_)] = 1;
+    const float e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
+    const float e2[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
+    float* nx = normal_.data();
+    nx[used_] = e1[1] * e2[2] - e1[2] * e2[1];
+    nx[kFacetBlock + used_] = e1[2] * e2[0] - e1[0] * e2[2];
+    nx[2 * kFacetBlock + used_] = e1[0] * e2[1] - e1[1] * e2[0];
     if (++used_ == kFacetBlock) flush();
   }
 
@@ -761,7 +765,6 @@ class FacetSink {
       for (int k = 0; k < 9; ++k) put_float(w + 12 + 4 * k, v[k], true);
     } else {
       float* nx = normal_.data();
-      from_vertices_[static_cast<size_t>(used_)] = 0;
       nx[used_] = n[0];
       nx[kFacetBlock + used_] = n[1];
       nx[2 * kFacetBlock + used_] = n[2];
@@ -828,16 +831,6 @@ class FacetSink {
       float* nx = normal_.data();
       float* ny = nx + kFacetBlock;
       float* nz = ny + kFacetBlock;
-      for (int64_t k = 0; k < used_; ++k) {
-        if (!from_vertices_[static_cast<size_t>(k)]) continue;
-        float v[9];
-        std::memcpy(v, buf_.data() + k * kFacetBytes + 12, sizeof v);
-        const float e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
-        const float e2[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
-        nx[k] = e1[1] * e2[2] - e1[2] * e2[1];
-        ny[k] = e1[2] * e2[0] - e1[0] * e2[2];
-        nz[k] = e1[0] * e2[1] - e1[1] * e2[0];
-      }
       unit_all(nx, ny, nz, used_);
       for (int64_t k = 0; k < used_; ++k) {
         const float u[3] = {nx[k], ny[k], nz[k]};
@@ -856,7 +849,6 @@ class FacetSink {
   std::vector<NodeText> node_text_;
   std::vector<unsigned char> buf_;
   std::vector<float> normal_;  // x, y, z of the block's normals, kFacetBlock each
-  std::vector<unsigned char> from_vertices_;  // 1: a tria whose normal is made in flush()
   int64_t used_ = 0;
   bool ok_ = true;
 };
